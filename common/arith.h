@@ -1,0 +1,42 @@
+// The real-arithmetic rule of this build. Every real expression is written once,
+// in its defined order, with the first operand of each operation passed through
+// widen():
+//  - cplane (CPLANE_ARITH_EXTENDED): widen() gives a long double, so the whole
+//    expression runs in x87 extended precision and only the store rounds;
+//  - cplane-sw (CPLANE_ARITH_SOFTWARE): widen() is the identity, so float with
+//    float (or a 16-bit integer) runs in float and anything with a double in
+//    double, each operation rounded at once.
+// Example: cur_cr = float(widen(e) * step + cr).
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
+
+#if defined(CPLANE_ARITH_EXTENDED) == defined(CPLANE_ARITH_SOFTWARE)
+#error "define exactly one of CPLANE_ARITH_EXTENDED and CPLANE_ARITH_SOFTWARE"
+#endif
+
+#if defined(CPLANE_ARITH_EXTENDED)
+inline constexpr bool arith_is_extended = true;
+constexpr long double widen(float v) { return v; }
+constexpr long double widen(double v) { return v; }
+constexpr long double widen(int16_t v) { return v; }
+constexpr long double widen(int v) { return v; }
+#else
+inline constexpr bool arith_is_extended = false;
+constexpr float widen(float v) { return v; }
+constexpr double widen(double v) { return v; }
+constexpr int16_t widen(int16_t v) { return v; }
+constexpr int widen(int v) { return v; }
+#endif
+
+// Stores a wide value into a single- or double-precision variable, as the
+// coprocessor's store does: round to nearest, and a result beyond the
+// destination's range is a floating-point overflow that ends the program.
+float store_float(long double v);
+float store_float(double v);
+float store_float(float v);
+double store_double(long double v);
+double store_double(double v);

@@ -1,0 +1,9 @@
+#include "common/read_extended_key.h"
+
+#include "display/platform.h"
+
+uint8_t read_extended_key() {
+  while (read_key() != 0) {
+  }
+  return static_cast<uint8_t>(read_key());
+}

@@ -1,0 +1,43 @@
+// The platform operations, as the program calls them: graphics, console, keyboard,
+// the Hercules adapter's ports and memory, and the ways the program ends. They
+// are provided by the emulated PC (pc/); nothing above this header knows which
+// presentation shows the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Graphics. x is the column and y the row, from 0 at the top left.
+void set_video_mode(int16_t mode);  // 4, 13, 14, 16, 18: cleared, default palette; -1: start-up text mode
+void clear_screen(int16_t area);    // 0: blank the text screen, cursor to the top left
+void set_colour(int16_t colour);    // above the mode's highest index, or negative: the highest
+void set_pixel(int16_t x, int16_t y);  // in the current colour; off-screen positions are ignored
+int16_t get_pixel(int16_t x, int16_t y);
+void remap_palette(int16_t entry, int32_t colour);  // mode 18; 0x00BBGGRR, 6-bit components
+void select_cga_palette(int16_t palette);           // mode 4; 2: light green, light red, yellow
+
+// Keyboard. An extended key takes two reads: 0, then its code.
+int16_t read_key();  // waits for a key; no echo
+bool key_waiting();  // true when a key is buffered; takes nothing
+
+// Hercules adapter.
+void write_port(uint16_t port, uint8_t value);
+uint8_t* display_memory_at(uint16_t segment, uint16_t offset);  // 0xB000:0 is the 64 KiB display memory
+
+// Console text: printf-style output of the program's texts.
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Console formatted input. Each reads one answer from the typed lines: blank
+// lines and leading blanks are skipped, the value is converted from the start
+// of the answer, and the rest of that line is discarded. When the answer does
+// not begin with a value of the kind asked, the variable keeps its value and
+// false is returned.
+bool console_read_int16(int16_t& value);  // "%d": an integer beyond 16 bits stores the nearest 16-bit value
+bool console_read_real(float& value);     // "%f": decimal; beyond the float range stores the largest float
+bool console_read_word(std::string& word);  // "%s": one word, no blanks
+
+// Endings. None returns: each unwinds to the program's entry, which restores the
+// text mode and the user's terminal and exits with the status.
+[[noreturn]] void exit_program(int status);
+enum class FloatingPointError { overflow, domain };
+[[noreturn]] void report_floating_point_error(FloatingPointError error);  // status 3

@@ -1,0 +1,53 @@
+// The emulated PC: video adapter, Hercules adapter, console and keyboard, shown
+// by one presentation. The platform operations of display/platform.h act on the
+// installed PC.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "pc/console.h"
+#include "pc/hercules_adapter.h"
+#include "pc/keyboard.h"
+#include "pc/presentation.h"
+#include "pc/video_adapter.h"
+
+struct PcSettings {
+  std::filesystem::path screenshot_dir = ".";  // CPLANE_SCREENSHOT_DIR
+};
+
+// Thrown by exit_program and report_floating_point_error; caught at the entry.
+struct ProgramExit {
+  int status;
+};
+
+class Pc {
+ public:
+  Pc(std::unique_ptr<Presentation> presentation, PcSettings settings);
+  ~Pc();
+
+  VideoAdapter video;
+  HerculesAdapter hercules;
+  Console console;
+  Keyboard keyboard;
+
+  enum class Shown { text, graphics, hercules };
+  // What the monitor shows now: the text screen, the video adapter's graphics
+  // mode, or the Hercules adapter's decoded frame.
+  Shown shown() const;
+
+  Presentation& presentation();
+  // Writes the screen as it stands to screen-NNN.png (graphics) or .txt (text).
+  void print_screen();
+  int screen_prints_written() const;
+
+ private:
+  std::unique_ptr<Presentation> presentation_;
+  PcSettings settings_;
+  int screen_prints_ = 0;
+};
+
+// The PC the platform operations act on.
+void install_pc(Pc* pc);
+Pc& installed_pc();

@@ -1,0 +1,40 @@
+// A presentation shows the emulated PC to the user and is its keyboard:
+// none (headless, keys from a script), terminal, or window.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+class Pc;
+
+// A key as the BIOS buffers it: an ordinary key is its character (1 to 255);
+// an extended key has low byte 0 and its code in the high byte (F1 is 59 << 8).
+using KeyWord = uint16_t;
+constexpr KeyWord extended_key(uint8_t code) { return static_cast<KeyWord>(code << 8); }
+inline constexpr uint8_t print_screen_code = 134;  // F12: the platform's print-screen key
+
+class Presentation {
+ public:
+  virtual ~Presentation() = default;
+
+  // Adds the keys typed since the last call to `keys`. With `wait`, blocks until at
+  // least one key has been added and returns false only when no key can ever come
+  // (end of input, window closed). Without `wait` it never blocks; a key script
+  // adds nothing then, except keys it marks as typed ahead.
+  virtual bool fetch_keys(std::deque<KeyWord>& keys, bool wait) = 0;
+
+  // The console's output, as it is written (texts and echoed input).
+  virtual void text_written(std::string_view text) { (void)text; }
+  // The text screen was cleared.
+  virtual void screen_cleared() {}
+
+  // Called often (at least once per drawn row, once per key wait, after every
+  // cross-hair change): show what changed on `pc`'s screen. `urgent` asks for it to
+  // appear now; otherwise the presentation may wait (throttle) to keep drawing fast.
+  virtual void refresh(const Pc& pc, bool urgent) { (void)pc, (void)urgent; }
+
+  // Puts the user's terminal or window back as it was found. Idempotent. The
+  // terminal presentation also arranges this on signals.
+  virtual void restore() {}
+};

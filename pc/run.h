@@ -1,0 +1,6 @@
+#pragma once
+
+// Builds the PC the environment asks for (CPLANE_DISPLAY, CPLANE_KEYS,
+// CPLANE_SCREENSHOT_DIR, ...), installs it, runs `entry` on it and returns the
+// exit status; the text mode and the user's terminal are restored on every way out.
+int run_on_pc(int argc, char** argv, void (*entry)(int, char**));
