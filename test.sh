@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything (installing missing Debian packages) and runs every test:
+# the unit and in-process tests, the end-to-end runs of both programs, and the
+# same tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps test
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+
+if [ "${CPLANE_SKIP_SANITIZE:-0}" != 1 ]; then
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCPLANE_SANITIZE=ON -DCPLANE_BENCH=OFF
+  cmake --build build-sanitize -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE slow
+fi
+echo "All tests passed."
