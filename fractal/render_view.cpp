@@ -1,0 +1,129 @@
+#include "fractal/render_view.h"
+
+#include "common/view_state.h"
+#include "display/hercules_driver.h"
+#include "display/platform.h"
+#include "fractal/escape_band.h"
+
+namespace {
+RowBandSource* row_band_source = nullptr;
+uint8_t supplied_bands[row_buffer_size];  // static: nothing is allocated while drawing
+
+constexpr int16_t row_after_stop = 800;  // above every height, so the row loop ends
+
+bool is_julia() { return view_state.plane == plane_julia; }
+
+ViewTask view_task() {
+  const ViewState& v = view_state;
+  ViewTask task{};
+  task.plane = v.plane;
+  task.hc = is_julia() ? v.zr : v.cr;
+  task.vc = is_julia() ? v.zi : v.ci;
+  task.fixed_r = is_julia() ? v.cur_cr : v.cur_zr;
+  task.fixed_i = is_julia() ? v.cur_ci : v.cur_zi;
+  task.step = v.step;
+  task.aspect = v.aspect;
+  task.centre_col = v.centre_col;
+  task.centre_row = v.centre_row;
+  task.width = v.width;
+  task.height = v.height;
+  task.iterations = v.iterations;
+  task.arith_switch = v.arith_switch;
+  return task;
+}
+
+// Calls end_view however render_view leaves.
+struct ViewInProgress {
+  RowBandSource* source;
+  explicit ViewInProgress(RowBandSource* s) : source(s) {
+    if (source) source->begin_view(view_task());
+  }
+  ~ViewInProgress() {
+    if (source) source->end_view();
+  }
+  ViewInProgress(const ViewInProgress&) = delete;
+  ViewInProgress& operator=(const ViewInProgress&) = delete;
+};
+
+void set_row_value() {
+  ViewState& v = view_state;
+  if (is_julia())
+    v.cur_zi = vertical_value(v.row, v.centre_row, v.step, v.aspect, v.zi);
+  else
+    v.cur_ci = vertical_value(v.row, v.centre_row, v.step, v.aspect, v.ci);
+}
+
+void set_column_value() {
+  ViewState& v = view_state;
+  if (is_julia())
+    v.cur_zr = horizontal_value(v.col, v.centre_col, v.step, v.zr);
+  else
+    v.cur_cr = horizontal_value(v.col, v.centre_col, v.step, v.cr);
+}
+
+// Stores the band of column col in the row buffer and, below mode 20, shows it.
+void place_band(int16_t col, uint8_t band) {
+  const DisplayMode mode = view_state.display_mode;
+  if (mode < mode_hercules) {
+    row_buffer[col] = band;
+    set_colour(colour_tables[view_state.colour_table][row_buffer[col]]);
+    set_pixel(col, view_state.row);
+  } else if (mode == mode_hercules) {
+    row_buffer[col] = band;
+  } else {
+    row_buffer[2 * col] = band;
+    row_buffer[2 * col + 1] = band;
+  }
+}
+
+void place_supplied_bands(int16_t count) {
+  for (view_state.col = 0; view_state.col < count; ++view_state.col)
+    place_band(view_state.col, supplied_bands[view_state.col]);
+  if (count > 0) {
+    // The varied value is left at the last point, as computing it there would.
+    view_state.col = static_cast<int16_t>(count - 1);
+    set_column_value();
+    view_state.col = count;
+  }
+}
+
+void compute_points_from(int16_t first_col) {
+  ViewState& v = view_state;
+  for (v.col = first_col; v.col < v.width; ++v.col) {
+    set_column_value();
+    const Band band = escape_band(static_cast<double>(v.cur_zr), static_cast<double>(v.cur_zi),
+                                  static_cast<double>(v.cur_cr), static_cast<double>(v.cur_ci), v.iterations);
+    place_band(v.col, static_cast<uint8_t>(band));
+  }
+}
+
+void poll_stop_key() {
+  if (!key_waiting()) return;
+  view_state.last_key = static_cast<uint8_t>(read_key());
+  if (view_state.last_key == key::stop_upper || view_state.last_key == key::stop_lower)
+    view_state.row = row_after_stop;
+}
+}  // namespace
+
+float horizontal_value(int16_t col, int16_t centre_col, float step, float hc) {
+  return store_float(horizontal_value_wide(col, centre_col, step, hc));
+}
+
+float vertical_value(int16_t row, int16_t centre_row, float step, float aspect, float vc) {
+  return store_float(vertical_value_wide(row, centre_row, step, aspect, vc));
+}
+
+void set_row_band_source(RowBandSource* source) { row_band_source = source; }
+
+void render_view() {
+  ViewInProgress view(row_band_source);
+  ViewState& v = view_state;
+  for (v.row = 0; v.row < v.height; ++v.row) {
+    set_row_value();
+    const int16_t supplied = view.source ? view.source->row_bands(v.row, supplied_bands) : int16_t{0};
+    place_supplied_bands(supplied);
+    compute_points_from(supplied);
+    if (v.display_mode >= mode_hercules) pack_hercules_row();
+    poll_stop_key();
+  }
+}
