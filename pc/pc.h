@@ -38,16 +38,27 @@ class Pc {
   Shown shown() const;
 
   Presentation& presentation();
-  // Writes the screen as it stands to screen-NNN.png (graphics) or .txt (text).
+  const Presentation& presentation() const;
+  const PcSettings& settings() const { return settings_; }
+  // Writes the screen as it stands to screen-NNN.png (graphics) or .txt (text),
+  // NNN counting from 001; a failure is reported on standard error in one line
+  // and the program goes on.
   void print_screen();
   int screen_prints_written() const;
+
+  // The line to print on standard error once the program has ended and the
+  // terminal is restored (input ended, floating-point error); "" if none.
+  void set_exit_message(std::string message) { exit_message_ = std::move(message); }
+  const std::string& exit_message() const { return exit_message_; }
 
  private:
   std::unique_ptr<Presentation> presentation_;
   PcSettings settings_;
   int screen_prints_ = 0;
+  std::string exit_message_;
 };
 
-// The PC the platform operations act on.
+// The PC the platform operations act on; install_pc(nullptr) removes it.
 void install_pc(Pc* pc);
 Pc& installed_pc();
+bool pc_installed();

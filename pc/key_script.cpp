@@ -1,0 +1,213 @@
+#include "pc/key_script.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;  // compared ignoring letter case
+  KeyWord key;
+};
+
+// The key names of the CPLANE_KEYS notation.
+constexpr NamedKey named_keys[] = {
+    {"F1", extended_key(59)},   {"F2", extended_key(60)},  {"F3", extended_key(61)},
+    {"F4", extended_key(62)},   {"F5", extended_key(63)},  {"F6", extended_key(64)},
+    {"F7", extended_key(65)},   {"F8", extended_key(66)},  {"F9", extended_key(67)},
+    {"F10", extended_key(68)},  {"F11", extended_key(133)}, {"F12", extended_key(134)},
+    {"Up", extended_key(72)},   {"Down", extended_key(80)}, {"Left", extended_key(75)},
+    {"Right", extended_key(77)}, {"Home", extended_key(71)}, {"End", extended_key(79)},
+    {"PgUp", extended_key(73)}, {"PgDn", extended_key(81)}, {"Ins", extended_key(82)},
+    {"Del", extended_key(83)},
+    {"Esc", 27},        // Escape
+    {"Enter", 13},      // carriage return, as the PC keyboard sends it
+    {"Tab", 9},         // horizontal tab
+    {"Space", 32},      // blank
+    {"Backspace", 8},   // back space
+};
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The escapes of quoted text.
+struct EscapeRow {
+  char letter;
+  char byte;
+};
+constexpr EscapeRow escapes[] = {
+    {'n', '\n'}, {'r', '\r'}, {'t', '\t'}, {'\\', '\\'}, {'"', '"'}, {'e', '\x1b'}, {'0', '\0'},
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  std::vector<ScriptItem> items() {
+    std::vector<ScriptItem> items;
+    for (skip_blanks(); at_ < text_.size(); skip_blanks()) items.push_back(item());
+    return items;
+  }
+
+ private:
+  ScriptItem item() {
+    ScriptItem result;
+    const size_t start = at_;
+    const size_t end = word_end();
+    if (text_[at_] == '+' && end - at_ > 1) {
+      result.typed_ahead = true;
+      ++at_;
+    }
+    if (text_[at_] == '"') {
+      result.keys = quoted();
+    } else {
+      result.keys = {named(start)};
+    }
+    if (at_ < text_.size() && !is_blank(text_[at_])) fail(at_, "expected a blank between items");
+    return result;
+  }
+
+  KeyWord named(size_t item_start) {
+    const size_t end = word_end();
+    const std::string_view word = text_.substr(at_, end - at_);
+    at_ = end;
+    if (word.size() == 1) return static_cast<uint8_t>(word[0]);
+    for (const auto& row : named_keys) {
+      if (same_ignoring_case(row.name, word)) return row.key;
+    }
+    fail(item_start, "unknown key name \"" + std::string(word) + "\"");
+  }
+
+  std::vector<KeyWord> quoted() {
+    const size_t open = at_++;
+    std::string bytes;
+    while (true) {
+      if (at_ >= text_.size()) fail(open, "quoted text is not closed");
+      const char c = text_[at_++];
+      if (c == '"') break;
+      bytes.push_back(c == '\\' ? escaped() : c);
+    }
+    std::deque<KeyWord> keys;
+    KeyDecoder decoder;
+    decoder.feed(bytes, keys);
+    decoder.flush(keys);
+    return {keys.begin(), keys.end()};
+  }
+
+  char escaped() {
+    const size_t backslash = at_ - 1;
+    if (at_ >= text_.size()) fail(backslash, "unfinished escape");
+    const char letter = text_[at_++];
+    for (const auto& row : escapes) {
+      if (row.letter == letter) return row.byte;
+    }
+    if (letter == 'x') {
+      const int high = at_ < text_.size() ? hex_digit(text_[at_]) : -1;
+      const int low = at_ + 1 < text_.size() ? hex_digit(text_[at_ + 1]) : -1;
+      if (high < 0 || low < 0) fail(backslash, "\\x needs two hex digits");
+      at_ += 2;
+      return static_cast<char>(high * 16 + low);
+    }
+    fail(backslash, std::string("unknown escape \\") + letter);
+  }
+
+  size_t word_end() const {
+    size_t end = at_;
+    while (end < text_.size() && !is_blank(text_[end])) ++end;
+    return end;
+  }
+  void skip_blanks() {
+    while (at_ < text_.size() && is_blank(text_[at_])) ++at_;
+  }
+  [[noreturn]] void fail(size_t where, const std::string& what) { throw KeyScriptError(where + 1, what); }
+
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+KeyScriptError::KeyScriptError(size_t at, const std::string& what)
+    : std::runtime_error("CPLANE_KEYS, character " + std::to_string(at) + ": " + what), position(at) {}
+
+std::vector<ScriptItem> parse_key_names(std::string_view notation) { return Parser(notation).items(); }
+
+NamedKeyScript::NamedKeyScript(std::vector<ScriptItem> items) : items_(std::move(items)) {}
+
+// Ordinary items give one key per wait. A typed-ahead item enters whole, at any
+// call, once every key before it has been read (the buffer is empty).
+bool NamedKeyScript::fetch(std::deque<KeyWord>& keys, bool wait) {
+  while (item_ < items_.size() && items_[item_].keys.empty()) ++item_;
+  if (item_ >= items_.size()) return false;
+  const ScriptItem& item = items_[item_];
+  if (item.typed_ahead) {
+    if (keys.empty()) {
+      keys.insert(keys.end(), item.keys.begin(), item.keys.end());
+      ++item_;
+    }
+    return true;
+  }
+  if (!wait) return true;
+  keys.push_back(item.keys[key_]);
+  if (++key_ == item.keys.size()) {
+    key_ = 0;
+    ++item_;
+  }
+  return true;
+}
+
+ByteKeyScript::ByteKeyScript(ReadBytes read_bytes) : read_bytes_(std::move(read_bytes)) {}
+
+std::unique_ptr<ByteKeyScript> ByteKeyScript::from_fd(int fd) {
+  return std::make_unique<ByteKeyScript>([fd](char* buffer, size_t size) -> size_t {
+    while (true) {
+      const ssize_t got = ::read(fd, buffer, size);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) return 0;
+    }
+  });
+}
+
+std::unique_ptr<ByteKeyScript> ByteKeyScript::from_string(std::string bytes) {
+  return std::make_unique<ByteKeyScript>([bytes = std::move(bytes), at = size_t{0}](char* buffer,
+                                                                                  size_t size) mutable {
+    const size_t n = std::min(size, bytes.size() - at);
+    std::copy_n(bytes.data() + at, n, buffer);
+    at += n;
+    return n;
+  });
+}
+
+// Reads only while no decoded key is at hand, and hands over one key per wait.
+bool ByteKeyScript::fetch(std::deque<KeyWord>& keys, bool wait) {
+  if (!wait) return !ended_ || !decoded_.empty();
+  char chunk[4096];
+  while (decoded_.empty() && !ended_) {
+    const size_t got = read_bytes_(chunk, sizeof chunk);
+    if (got == 0) {
+      ended_ = true;
+      decoder_.flush(decoded_);
+    } else {
+      decoder_.feed(std::string_view(chunk, got), decoded_);
+    }
+  }
+  if (decoded_.empty()) return false;
+  keys.push_back(decoded_.front());
+  decoded_.pop_front();
+  return true;
+}

@@ -1,0 +1,82 @@
+// Key scripts: the keyboard of the headless PC. Keys are typed on demand: a
+// script hands over one key each time the program waits for a key, so a poll
+// during drawing (key_waiting) sees nothing, except keys marked as typed ahead.
+//
+// CPLANE_KEYS notation: items separated by blanks (spaces, tabs, line breaks).
+//   F1 .. F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
+//   Esc, Enter, Tab, Space, Backspace      a key by name (any letter case)
+//   "text"                                 the keys of the text, byte by byte as on
+//                                          standard input; escapes \n (Enter) \r \t
+//                                          \\ \" \e (ESC) \0 (NUL) \xNN (two hex digits)
+//   c                                      a single character is that key ("+" too)
+//   +item                                  typed ahead: the item enters the key
+//                                          buffer as soon as the program has read
+//                                          every key before it, as if pressed while
+//                                          the program was busy (e.g. +S stops a
+//                                          picture being drawn)
+// Example: CPLANE_KEYS='F7 F2 F2 F1 "0\n0\n-0.5\n0\n3\n" End'
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/key_decoder.h"
+#include "pc/presentation.h"
+
+struct ScriptItem {
+  std::vector<KeyWord> keys;
+  bool typed_ahead = false;
+  friend bool operator==(const ScriptItem&, const ScriptItem&) = default;
+};
+
+// A syntax error in a CPLANE_KEYS script; position counts characters from 1.
+struct KeyScriptError : std::runtime_error {
+  KeyScriptError(size_t position, const std::string& what);
+  size_t position;
+};
+
+// Parses the CPLANE_KEYS notation; throws KeyScriptError.
+std::vector<ScriptItem> parse_key_names(std::string_view notation);
+
+// A source of typed keys with the contract of Presentation::fetch_keys.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  virtual bool fetch(std::deque<KeyWord>& keys, bool wait) = 0;
+};
+
+// The keys of a parsed CPLANE_KEYS script.
+class NamedKeyScript : public KeySource {
+ public:
+  explicit NamedKeyScript(std::vector<ScriptItem> items);
+  bool fetch(std::deque<KeyWord>& keys, bool wait) override;
+
+ private:
+  std::vector<ScriptItem> items_;
+  size_t item_ = 0;  // next item
+  size_t key_ = 0;   // next key within it
+};
+
+// Key bytes read on demand from a byte stream (standard input, or a string in
+// tests) through the KeyDecoder. read_bytes blocks until it returns some bytes,
+// or 0 at the end of input.
+class ByteKeyScript : public KeySource {
+ public:
+  using ReadBytes = std::function<size_t(char* buffer, size_t size)>;
+  explicit ByteKeyScript(ReadBytes read_bytes);
+  static std::unique_ptr<ByteKeyScript> from_fd(int fd);
+  static std::unique_ptr<ByteKeyScript> from_string(std::string bytes);
+  bool fetch(std::deque<KeyWord>& keys, bool wait) override;
+
+ private:
+  ReadBytes read_bytes_;
+  KeyDecoder decoder_;
+  std::deque<KeyWord> decoded_;
+  bool ended_ = false;
+};

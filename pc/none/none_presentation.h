@@ -1,0 +1,33 @@
+// The headless presentation: nothing is shown; the console's text goes to a
+// stream as it is written (a form feed "\f" where the screen is cleared), and the
+// keys come from a key script.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pc/key_script.h"
+#include "pc/presentation.h"
+
+class NonePresentation : public Presentation {
+ public:
+  using TextSink = std::function<void(std::string_view)>;
+  // `flush` runs at each key wait (may be empty).
+  NonePresentation(std::unique_ptr<KeySource> keys, TextSink sink, std::function<void()> flush = {});
+
+  bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
+  void text_written(std::string_view text) override;
+  void screen_cleared() override;
+
+ private:
+  std::unique_ptr<KeySource> keys_;
+  TextSink sink_;
+  std::function<void()> flush_;
+};
+
+// Keys from CPLANE_KEYS when `cplane_keys` is given, else from standard input;
+// text to standard output. Throws KeyScriptError for a bad CPLANE_KEYS.
+std::unique_ptr<Presentation> make_none_presentation(const char* cplane_keys);

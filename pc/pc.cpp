@@ -1,0 +1,39 @@
+#include "pc/pc.h"
+
+#include <cstdio>
+
+#include "pc/screen_print.h"
+
+namespace {
+Pc* the_pc = nullptr;
+}
+
+Pc::Pc(std::unique_ptr<Presentation> presentation, PcSettings settings)
+    : console(*presentation), keyboard(*this), presentation_(std::move(presentation)), settings_(std::move(settings)) {}
+
+Pc::~Pc() {
+  if (the_pc == this) the_pc = nullptr;
+}
+
+Pc::Shown Pc::shown() const {
+  if (hercules.showing_graphics()) return Shown::hercules;
+  if (video.in_graphics()) return Shown::graphics;
+  return Shown::text;
+}
+
+Presentation& Pc::presentation() { return *presentation_; }
+const Presentation& Pc::presentation() const { return *presentation_; }
+
+void Pc::print_screen() {
+  std::string error;
+  if (write_screen_print(*this, settings_.screenshot_dir, ++screen_prints_, error)) return;
+  std::fprintf(stderr, "cplane: %s\n", error.c_str());
+}
+
+int Pc::screen_prints_written() const { return screen_prints_; }
+
+void install_pc(Pc* pc) { the_pc = pc; }
+
+Pc& installed_pc() { return *the_pc; }
+
+bool pc_installed() { return the_pc != nullptr; }

@@ -1,0 +1,115 @@
+#include "pc/run.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "pc/key_script.h"
+#include "pc/none/none_presentation.h"
+#include "pc/pc.h"
+#ifdef CPLANE_HAVE_TERMINAL
+#include "pc/terminal/terminal_presentation.h"
+#endif
+#ifdef CPLANE_HAVE_WINDOW
+#include "pc/window/window_presentation.h"
+#endif
+
+namespace {
+
+constexpr int status_platform_failure = 2;
+
+Presentation* volatile signalled_presentation = nullptr;
+
+extern "C" void end_on_signal(int signal) {
+  if (Presentation* presentation = signalled_presentation) presentation->restore();
+  _exit(128 + signal);
+}
+
+void install_signal_handlers() {
+  struct sigaction action {};
+  action.sa_handler = end_on_signal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool display_server_reachable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+std::string default_display() {
+#ifdef CPLANE_HAVE_WINDOW
+  if (display_server_reachable()) return "window";
+#endif
+#ifdef CPLANE_HAVE_TERMINAL
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "terminal";
+#endif
+  (void)display_server_reachable;
+  return "none";
+}
+
+// The presentation CPLANE_DISPLAY asks for; nullptr with a message if it cannot be had.
+std::unique_ptr<Presentation> make_presentation(std::string& error) {
+  const char* asked = std::getenv("CPLANE_DISPLAY");
+  const std::string display = (asked && *asked) ? asked : default_display();
+  const char* keys = std::getenv("CPLANE_KEYS");
+  if (display == "none") return make_none_presentation(keys);
+#ifdef CPLANE_HAVE_TERMINAL
+  if (display == "terminal") return make_terminal_presentation();
+#endif
+#ifdef CPLANE_HAVE_WINDOW
+  if (display == "window") return make_window_presentation();
+#endif
+  if (display == "terminal" || display == "window") {
+    error = "CPLANE_DISPLAY=" + display + ": this build has no " + display + " presentation";
+  } else {
+    error = "CPLANE_DISPLAY=" + display + ": expected window, terminal or none";
+  }
+  return nullptr;
+}
+
+PcSettings settings_from_environment() {
+  PcSettings settings;
+  if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
+  return settings;
+}
+
+}  // namespace
+
+int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
+  install_signal_handlers();
+  std::unique_ptr<Presentation> presentation;
+  std::string error;
+  try {
+    presentation = make_presentation(error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!presentation) {
+    std::fprintf(stderr, "cplane: %s\n", error.empty() ? "the display could not be started" : error.c_str());
+    return status_platform_failure;
+  }
+  Pc pc(std::move(presentation), settings_from_environment());
+  install_pc(&pc);
+  signalled_presentation = &pc.presentation();
+  int status = 0;
+  try {
+    entry(argc, argv);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  pc.video.set_mode(text_mode);
+  pc.hercules.reset();
+  pc.presentation().restore();
+  signalled_presentation = nullptr;
+  std::fflush(stdout);
+  if (!pc.exit_message().empty()) std::fprintf(stderr, "%s\n", pc.exit_message().c_str());
+  install_pc(nullptr);
+  return status;
+}

@@ -1,0 +1,93 @@
+// The EGA/VGA adapter as the BIOS and the graphics library drive it: the start-up
+// text mode (-1) and the graphics modes 4, 13, 14, 16 and 18, a frame of colour
+// indices at the mode's own size, the current colour and the palette.
+// Presentations read the frame and redraw the rows reported by take_dirty_rows().
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/rgb.h"
+
+inline constexpr int text_mode = -1;
+
+// Rows [first, last) changed since the span was last taken; empty when first == last.
+struct RowSpan {
+  int first = 0;
+  int last = 0;
+  bool empty() const { return first >= last; }
+};
+
+class VideoAdapter {
+ public:
+  VideoAdapter();
+
+  // -1 returns to the text mode; 4, 13, 14, 16, 18 switch to that mode with the
+  // frame cleared to 0 and the mode's default palette. Any other number is not a
+  // mode this adapter has: nothing changes and false is returned.
+  bool set_mode(int mode);
+  int mode() const { return mode_; }
+  bool in_graphics() const { return mode_ != text_mode; }
+  int width() const { return width_; }    // 0 in the text mode
+  int height() const { return height_; }  // 0 in the text mode
+  const uint8_t* pixels() const { return frame_.data(); }  // width() x height(), row by row
+
+  // Highest colour index of the mode: 3 in mode 4, else 15.
+  int highest_colour() const { return mode_ == 4 ? 3 : 15; }
+  // Number of palette entries the mode uses (4 in mode 4, else 16).
+  int palette_size() const { return highest_colour() + 1; }
+  // An index above the highest, or a negative one, acts as the highest.
+  void set_colour(int colour);
+  int colour() const { return colour_; }
+
+  // Paints (x, y) in the current colour; positions off the screen are ignored.
+  void set_pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    frame_[static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(colour_);
+    mark_row(y);
+  }
+  // The colour index at (x, y); 0 off the screen.
+  int get_pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return frame_[static_cast<size_t>(y) * width_ + x];
+  }
+
+  // Mode 18 only: entry 0..15 takes the colour 0x00BBGGRR (6-bit components) at
+  // once. An entry outside 0..15, a component above 63 or a non-zero top byte
+  // leaves the palette unchanged; returns whether it changed.
+  bool remap_palette(int entry, int32_t colour);
+  // Mode 4 only: CGA colour set 0..3 for colours 1..3 (set 3 after the mode change,
+  // set 2 light green, light red, yellow). Other sets are ignored.
+  bool select_cga_palette(int palette);
+
+  // The colour shown for a colour index of the mode (black outside the palette).
+  Rgb shown_colour(int index) const;
+
+  // Counts every change to the frame or the palette.
+  uint64_t changes() const { return changes_; }
+  // Rows changed since the last call (all rows after a mode or palette change).
+  RowSpan take_dirty_rows();
+
+ private:
+  void mark_row(int y) {
+    ++changes_;
+    if (dirty_.empty()) {
+      dirty_ = {y, y + 1};
+    } else {
+      if (y < dirty_.first) dirty_.first = y;
+      if (y + 1 > dirty_.last) dirty_.last = y + 1;
+    }
+  }
+  void mark_all();
+
+  int mode_ = text_mode;
+  int width_ = 0;
+  int height_ = 0;
+  int colour_ = 15;
+  std::vector<uint8_t> frame_;
+  std::array<Rgb, 16> palette_{};
+  uint64_t changes_ = 0;
+  RowSpan dirty_;
+};
