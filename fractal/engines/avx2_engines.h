@@ -1,0 +1,18 @@
+// The AVX2 row engines. Call them only when the processor has AVX2
+// (__builtin_cpu_supports("avx2")); see row_engine.h for their promise.
+// Lanes: 8 x 32-bit (fixed point) or 4 doubles (cplane-sw real path), in
+// `Vectors` independent vectors interleaved; an ended lane takes the row's
+// next point at once.
+#pragma once
+
+#include <cstdint>
+
+#include "fractal/engines/row_inputs.h"
+
+template <int Vectors, bool Cycles>
+void fixed_row_avx2(const RowInputs& row, uint8_t* bands);
+
+#if defined(CPLANE_ARITH_SOFTWARE)
+template <int Vectors, bool Cycles>
+void real_sw_row_avx2(const RowInputs& row, uint8_t* bands);
+#endif

@@ -1,0 +1,61 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "fractal/engines/avx2_engines.h"
+#include "fractal/engines/row_engine.h"
+#include "fractal/engines/scalar_engines.h"
+
+namespace {
+
+// Per path: the per-point kernel first, then the rest; "-nocycles" engines
+// leave out cycle detection (for the benchmarks).
+const EngineEntry engine_table[] = {
+    {"per-point", ArithPath::real, per_point_engine, false},
+    {"scalar-1", ArithPath::real, real_row_scalar<1, true>, false},
+    {"scalar-2", ArithPath::real, real_row_scalar<2, true>, false},
+    {"scalar-3", ArithPath::real, real_row_scalar<3, true>, false},
+    {"scalar-4", ArithPath::real, real_row_scalar<4, true>, false},
+    {"scalar-1-nocycles", ArithPath::real, real_row_scalar<1, false>, false},
+    {"scalar-2-nocycles", ArithPath::real, real_row_scalar<2, false>, false},
+    {"scalar-3-nocycles", ArithPath::real, real_row_scalar<3, false>, false},
+    {"scalar-4-nocycles", ArithPath::real, real_row_scalar<4, false>, false},
+#if defined(CPLANE_ARITH_SOFTWARE)
+    {"avx2-1", ArithPath::real, real_sw_row_avx2<1, true>, true},
+    {"avx2-2", ArithPath::real, real_sw_row_avx2<2, true>, true},
+    {"avx2-3", ArithPath::real, real_sw_row_avx2<3, true>, true},
+    {"avx2-4", ArithPath::real, real_sw_row_avx2<4, true>, true},
+    {"avx2-2-nocycles", ArithPath::real, real_sw_row_avx2<2, false>, true},
+    {"avx2-3-nocycles", ArithPath::real, real_sw_row_avx2<3, false>, true},
+    {"avx2-4-nocycles", ArithPath::real, real_sw_row_avx2<4, false>, true},
+#endif
+    {"per-point", ArithPath::fixed, per_point_engine, false},
+    {"scalar-4", ArithPath::fixed, fixed_row_scalar<4, true>, false},
+    {"scalar-4-nocycles", ArithPath::fixed, fixed_row_scalar<4, false>, false},
+    {"avx2-1", ArithPath::fixed, fixed_row_avx2<1, true>, true},
+    {"avx2-2", ArithPath::fixed, fixed_row_avx2<2, true>, true},
+    {"avx2-3", ArithPath::fixed, fixed_row_avx2<3, true>, true},
+    {"avx2-4", ArithPath::fixed, fixed_row_avx2<4, true>, true},
+    {"avx2-2-nocycles", ArithPath::fixed, fixed_row_avx2<2, false>, true},
+    {"avx2-3-nocycles", ArithPath::fixed, fixed_row_avx2<3, false>, true},
+    {"avx2-4-nocycles", ArithPath::fixed, fixed_row_avx2<4, false>, true},
+};
+
+bool simd_switched_off() {
+  const char* v = std::getenv("CPLANE_SIMD");
+  return v && std::strcmp(v, "off") == 0;
+}
+
+}  // namespace
+
+const EngineEntry* engines_begin() { return engine_table; }
+const EngineEntry* engines_end() { return engine_table + sizeof engine_table / sizeof engine_table[0]; }
+
+RowEngine fastest_engine(ArithPath path) {
+  if (simd_switched_off()) return per_point_engine;
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  if (path == ArithPath::fixed) return avx2 ? fixed_row_avx2<3, true> : fixed_row_scalar<4, true>;
+#if defined(CPLANE_ARITH_SOFTWARE)
+  if (avx2) return real_sw_row_avx2<3, true>;
+#endif
+  return real_row_scalar<2, true>;
+}

@@ -1,0 +1,135 @@
+// Fixed-point row engine on AVX2: 8 lanes of 32-bit two's complement per
+// vector. Products keep their low 32 bits (vpmulld), shifts right are
+// arithmetic (vpsrad), sums wrap: the same operations as the per-point kernel.
+// Nothing here uses an inline function shared with baseline code, so no AVX2
+// copy of one can be linked into a baseline caller.
+#include <immintrin.h>
+
+#include "fractal/engines/avx2_engines.h"
+#include "fractal/escape_band.h"
+
+namespace {
+
+constexpr int lanes = 8;
+
+template <int V>
+struct alignas(32) FixedLanes {
+  int32_t x[V * lanes], y[V * lanes], xx[V * lanes], yy[V * lanes];
+  int32_t cr[V * lanes], ci[V * lanes];
+  int32_t saved_x[V * lanes], saved_y[V * lanes], next_save[V * lanes];
+  int32_t i[V * lanes];
+  int32_t live[V * lanes];   // -1 while the lane holds a point
+  int32_t ended[V * lanes];  // -1 when the lane's point ended in the last run
+  int point[V * lanes];
+};
+
+template <int V>
+void start_lane(FixedLanes<V>& s, int j, const RowInputs& row, int k) {
+  const uint32_t x = fixed_from_scaled(static_cast<double>(row.zr[k]) * 8192.0);
+  const uint32_t y = fixed_from_scaled(static_cast<double>(row.zi[k]) * 8192.0);
+  s.x[j] = static_cast<int32_t>(x);
+  s.y[j] = static_cast<int32_t>(y);
+  s.xx[j] = static_cast<int32_t>(x * x);
+  s.yy[j] = static_cast<int32_t>(y * y);
+  s.cr[j] = static_cast<int32_t>(fixed_from_scaled(static_cast<double>(row.cr[k]) * 1048576.0));
+  s.ci[j] = static_cast<int32_t>(fixed_from_scaled(static_cast<double>(row.ci[k]) * 1048576.0));
+  s.saved_x[j] = s.x[j];
+  s.saved_y[j] = s.y[j];
+  s.next_save[j] = 1;
+  s.i[j] = 0;
+  s.live[j] = -1;
+  s.point[j] = k;
+}
+
+#define LOAD(f) _mm256_load_si256(reinterpret_cast<const __m256i*>(&s.f[v * lanes]))
+#define STORE(f, r) _mm256_store_si256(reinterpret_cast<__m256i*>(&s.f[v * lanes]), r)
+
+// Iterates every vector until some live lane's point ends; marks it in `ended`.
+template <int V, bool Cycles>
+void iterate_until_an_end(FixedLanes<V>& s, int16_t n) {
+  __m256i x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V], ns[V], i[V], live[V], ended[V];
+  for (int v = 0; v < V; ++v) {
+    x[v] = LOAD(x), y[v] = LOAD(y), xx[v] = LOAD(xx), yy[v] = LOAD(yy);
+    cr[v] = LOAD(cr), ci[v] = LOAD(ci), i[v] = LOAD(i), live[v] = LOAD(live);
+    if constexpr (Cycles) sx[v] = LOAD(saved_x), sy[v] = LOAD(saved_y), ns[v] = LOAD(next_save);
+  }
+  const __m256i three = _mm256_set1_epi32(3);
+  const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i budget = _mm256_set1_epi32(n);
+  int any;
+  do {
+    any = 0;
+    for (int v = 0; v < V; ++v) {
+      const __m256i nx = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_sub_epi32(xx[v], yy[v]), 6), cr[v]), 7);
+      const __m256i p = _mm256_mullo_epi32(x[v], y[v]);
+      y[v] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_slli_epi32(p, 1), 6), ci[v]), 7);
+      x[v] = nx;
+      xx[v] = _mm256_mullo_epi32(x[v], x[v]);
+      yy[v] = _mm256_mullo_epi32(y[v], y[v]);
+      const __m256i escaped = _mm256_cmpgt_epi32(_mm256_srai_epi32(_mm256_add_epi32(xx[v], yy[v]), 26), three);
+      i[v] = _mm256_sub_epi32(i[v], _mm256_andnot_si256(escaped, ones));
+      if constexpr (Cycles) {
+        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi32(x[v], sx[v]), _mm256_cmpeq_epi32(y[v], sy[v]));
+        i[v] = _mm256_blendv_epi8(i[v], budget, _mm256_andnot_si256(escaped, repeated));
+        const __m256i save = _mm256_cmpeq_epi32(i[v], ns[v]);
+        sx[v] = _mm256_blendv_epi8(sx[v], x[v], save);
+        sy[v] = _mm256_blendv_epi8(sy[v], y[v], save);
+        ns[v] = _mm256_add_epi32(ns[v], _mm256_and_si256(ns[v], save));
+      }
+      ended[v] = _mm256_and_si256(_mm256_or_si256(escaped, _mm256_cmpeq_epi32(i[v], budget)), live[v]);
+      any |= _mm256_movemask_epi8(ended[v]);
+    }
+  } while (!any);
+  for (int v = 0; v < V; ++v) {
+    STORE(x, x[v]), STORE(y, y[v]), STORE(xx, xx[v]), STORE(yy, yy[v]), STORE(i, i[v]), STORE(ended, ended[v]);
+    if constexpr (Cycles) STORE(saved_x, sx[v]), STORE(saved_y, sy[v]), STORE(next_save, ns[v]);
+  }
+}
+
+#undef LOAD
+#undef STORE
+
+}  // namespace
+
+template <int V, bool Cycles>
+void fixed_row_avx2(const RowInputs& row, uint8_t* bands) {
+  if (row.n <= 0) {
+    for (int k = 0; k < row.count; ++k) bands[k] = static_cast<uint8_t>(band_of_count(0, row.n));
+    return;
+  }
+  FixedLanes<V> s;
+  int next = 0;
+  int live = 0;
+  for (int j = 0; j < V * lanes; ++j) {
+    if (next < row.count) {
+      start_lane(s, j, row, next++);
+      ++live;
+    } else {
+      s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.i[j] = s.live[j] = 0;
+      s.saved_x[j] = s.saved_y[j] = s.next_save[j] = 0;
+      s.point[j] = -1;
+    }
+  }
+  while (live > 0) {
+    iterate_until_an_end<V, Cycles>(s, row.n);
+    for (int j = 0; j < V * lanes; ++j) {
+      if (!s.ended[j]) continue;
+      bands[s.point[j]] = static_cast<uint8_t>(band_of_count(static_cast<int16_t>(s.i[j]), row.n));
+      if (next < row.count) {
+        start_lane(s, j, row, next++);
+      } else {
+        s.live[j] = 0;
+        s.point[j] = -1;
+        --live;
+      }
+    }
+  }
+}
+
+template void fixed_row_avx2<1, true>(const RowInputs&, uint8_t*);
+template void fixed_row_avx2<2, true>(const RowInputs&, uint8_t*);
+template void fixed_row_avx2<3, true>(const RowInputs&, uint8_t*);
+template void fixed_row_avx2<4, true>(const RowInputs&, uint8_t*);
+template void fixed_row_avx2<2, false>(const RowInputs&, uint8_t*);
+template void fixed_row_avx2<3, false>(const RowInputs&, uint8_t*);
+template void fixed_row_avx2<4, false>(const RowInputs&, uint8_t*);

@@ -1,0 +1,133 @@
+// Every row engine against escape_band, point by point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/view_state.h"
+#include "engine_cases.h"
+#include "fractal/engines/row_engine.h"
+#include "fractal/escape_band.h"
+
+namespace {
+
+bool can_run(const EngineEntry& e) { return !e.needs_avx2 || __builtin_cpu_supports("avx2"); }
+
+// The bands escape_band gives, with arith_switch set for the row's path.
+std::vector<uint8_t> kernel_bands(const PointRow& row) {
+  view_state.arith_switch = row.path == ArithPath::fixed ? '1' : 0;
+  std::vector<uint8_t> bands;
+  for (size_t k = 0; k < row.zr.size(); ++k)
+    bands.push_back(static_cast<uint8_t>(escape_band(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n)));
+  return bands;
+}
+
+// Runs every engine of the row's path and reports the first point that differs.
+void expect_all_engines_agree(const PointRow& row, const std::string& what) {
+  const std::vector<uint8_t> expected = kernel_bands(row);
+  for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
+    if (e->path != row.path || !can_run(*e)) continue;
+    std::vector<uint8_t> got(row.zr.size() + 1, 0xEE);
+    e->run(row.inputs(), got.data());
+    ASSERT_EQ(got.back(), 0xEE) << e->name << " wrote past the row; " << what;
+    for (size_t k = 0; k < expected.size(); ++k)
+      ASSERT_EQ(got[k], expected[k]) << e->name << " at point " << k << " (zr " << row.zr[k] << " zi " << row.zi[k]
+                                     << " cr " << row.cr[k] << " ci " << row.ci[k] << " n " << row.n << "); "
+                                     << what;
+  }
+}
+
+class EngineEquivalence : public testing::TestWithParam<ArithPath> {};
+
+TEST_P(EngineEquivalence, RandomViews) {
+  std::mt19937_64 rng(GetParam() == ArithPath::fixed ? 1234 : 5678);
+  for (int view = 0; view < 400; ++view) {
+    const PointRow row = random_view_row(rng, GetParam(), 96);
+    expect_all_engines_agree(row, "random view " + std::to_string(view));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST_P(EngineEquivalence, WholeRowsAtModerateBudgets) {
+  std::mt19937_64 rng(GetParam() == ArithPath::fixed ? 99 : 77);
+  for (int view = 0; view < 20; ++view) {
+    PointRow row = random_view_row(rng, GetParam(), 720);
+    if (row.n > 2048) row.n = static_cast<int16_t>(row.n % 2049);
+    expect_all_engines_agree(row, "whole row " + std::to_string(view));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Known orbits: the tip of the set (m exactly 4.0), c = 1, a value whose fixed
+// point orbit wraps, the origin, negative truncation, periodic interior points
+// that end by cycle detection, and points just outside such a cycle.
+TEST_P(EngineEquivalence, KnownPointsAtEveryBudgetAndRowLength) {
+  const float points[][4] = {
+      {0, 0, -2, 0},                       // tip
+      {0, 0, 1, 0},                        // escapes at the iterate 5 (real) or 2 (fixed)
+      {0, 0, 5.6568603515625f, 0},         // wraps in fixed point
+      {0, 0, 0, 0},                        // fixed point at once
+      {-0.00006103515625f, 0, -0.7f, 0},   // truncation toward zero
+      {0, 0, -1, 0},                       // period 2
+      {0, 0, -0.1f, 0.65f},                // period 3 bulb
+      {0.5f, 0, -0.75f, 0.1f},             // slow approach near the neck
+      {0, 0, 0.25f, 0},                    // parabolic: very slow convergence
+      {0, 0, 0.2501f, 0},                  // just outside: escapes after many iterations
+      {0, 0, -1.2f, 0.1557f},              // period 2 bulb edge
+      {0.3f, -0.4f, -0.12f, 0.74f},        // Julia-like start in the set
+      {1e-3f, 1e-3f, -1.7548776f, 0},      // period 3 midget on the axis
+  };
+  const int16_t budgets[] = {-5, 0, 1, 8, 32, 100, 2048, 32767};
+  const int lengths[] = {0, 1, 7, 8, 9, 17, 33, 49, 100};
+  for (int16_t n : budgets)
+    for (int len : lengths) {
+      PointRow row;
+      row.n = n;
+      row.path = GetParam();
+      for (int k = 0; k < len; ++k) {
+        const float* p = points[k % std::size(points)];
+        row.add(p[0], p[1], p[2], p[3]);
+      }
+      expect_all_engines_agree(row, "budget " + std::to_string(n) + ", length " + std::to_string(len));
+      if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EngineEquivalence, testing::Values(ArithPath::real, ArithPath::fixed),
+                         [](const auto& info) { return info.param == ArithPath::real ? "Real" : "Fixed"; });
+
+// The escape test at its boundary: from z0 = 0 the first iterate is (cr, ci)
+// and m = cr^2 + ci^2, so cr = 2 and ci near 2^-11 put m within a few ulps of
+// 4 + 2^-22, where rounding m to single precision decides cplane-sw's escape.
+TEST(EngineEscapeBoundary, EscapeTestNearFourInBothRules) {
+  PointRow row;
+  row.path = ArithPath::real;
+  row.n = 3;
+  float ci = std::ldexp(1.0f, -11);
+  for (int k = 0; k < 6; ++k) ci = std::nextafter(ci, 0.0f);
+  for (int k = 0; k < 13; ++k, ci = std::nextafter(ci, 1.0f)) {
+    row.add(0, 0, 2.0f, ci);
+    row.add(0, 0, 2.0f, -ci);
+    row.add(0, 0, -2.0f, ci);
+  }
+  row.add(0, 0, 2.0f, 0);
+  row.add(0, 0, std::nextafter(2.0f, 3.0f), 0);
+  expect_all_engines_agree(row, "escape boundary");
+}
+
+// Every row of one view, as the renderer hands them over.
+TEST(EngineSelection, FastestEngineMatchesTheKernelOnAWholeView) {
+  for (ArithPath path : {ArithPath::real, ArithPath::fixed}) {
+    const RowEngine engine = fastest_engine(path);
+    std::mt19937_64 rng(42);
+    for (int r = 0; r < 30; ++r) {
+      const PointRow row = random_view_row(rng, path, 320);
+      const std::vector<uint8_t> expected = kernel_bands(row);
+      std::vector<uint8_t> got(row.zr.size());
+      engine(row.inputs(), got.data());
+      ASSERT_EQ(got, expected) << "row " << r;
+    }
+  }
+}
+
+}  // namespace
