@@ -1,0 +1,109 @@
+#include "pc/key_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr KeyWord ext(uint8_t code) { return extended_key(code); }
+
+struct NamesCase {
+  const char* notation;
+  std::vector<ScriptItem> items;
+};
+
+class KeyNames : public testing::TestWithParam<NamesCase> {};
+
+TEST_P(KeyNames, Parse) { EXPECT_EQ(parse_key_names(GetParam().notation), GetParam().items) << GetParam().notation; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Notation, KeyNames,
+    testing::Values(
+        NamesCase{"", {}},
+        NamesCase{"F1 f10 F11 F12", {{{ext(59)}}, {{ext(68)}}, {{ext(133)}}, {{ext(134)}}}},
+        NamesCase{"up DOWN Left right", {{{ext(72)}}, {{ext(80)}}, {{ext(75)}}, {{ext(77)}}}},
+        NamesCase{"Home End PgUp PgDn Ins Del",
+                  {{{ext(71)}}, {{ext(79)}}, {{ext(73)}}, {{ext(81)}}, {{ext(82)}}, {{ext(83)}}}},
+        NamesCase{"Esc Enter Tab Space Backspace", {{{27}}, {{13}}, {{9}}, {{32}}, {{8}}}},
+        NamesCase{"  S\ts\n+ 1", {{{'S'}}, {{'s'}}, {{'+'}}, {{'1'}}}},
+        NamesCase{"\"0\\n-0.5\\n\"", {{{'0', 13, '-', '0', '.', '5', 13}}}},
+        NamesCase{"\"\\r\\t\\\\\\\"\\x41\"", {{{13, 9, '\\', '"', 'A'}}}},
+        NamesCase{"\"\\e[A\\e\" \"\\0;\"", {{{ext(72), 27}}, {{ext(59)}}}},
+        NamesCase{"\"a b\"", {{{'a', ' ', 'b'}}}},
+        NamesCase{"+S +\"s\" ++", {{{'S'}, true}, {{'s'}, true}, {{'+'}, true}}}));
+
+struct ErrorCase {
+  const char* notation;
+  size_t position;
+};
+
+class KeyNameErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(KeyNameErrors, NameThePosition) {
+  try {
+    parse_key_names(GetParam().notation);
+    ADD_FAILURE() << "accepted " << GetParam().notation;
+  } catch (const KeyScriptError& e) {
+    EXPECT_EQ(e.position, GetParam().position) << GetParam().notation << ": " << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::to_string(GetParam().position)), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notation, KeyNameErrors,
+                         testing::Values(ErrorCase{"F1 F13", 4},        // unknown name
+                                         ErrorCase{"F1 \"abc", 4},      // unclosed quote
+                                         ErrorCase{"\"a\\q\"", 3},      // unknown escape
+                                         ErrorCase{"\"\\x4\"", 2},      // short hex
+                                         ErrorCase{"\"a\"b", 4},        // no blank after the quote
+                                         ErrorCase{"Enter +Foo", 7}));  // unknown typed-ahead name
+
+std::vector<KeyWord> fetch_once(KeySource& source, std::deque<KeyWord>& buffer, bool wait, bool* more = nullptr) {
+  const bool got = source.fetch(buffer, wait);
+  if (more) *more = got;
+  std::vector<KeyWord> keys(buffer.begin(), buffer.end());
+  buffer.clear();
+  return keys;
+}
+
+TEST(NamedKeyScript, HandsOverOneKeyPerWaitAndNothingToPolls) {
+  NamedKeyScript script(parse_key_names("F7 \"12\""));
+  std::deque<KeyWord> buffer;
+  EXPECT_TRUE(fetch_once(script, buffer, false).empty());
+  EXPECT_EQ(fetch_once(script, buffer, true), std::vector<KeyWord>{ext(65)});
+  EXPECT_TRUE(fetch_once(script, buffer, false).empty());
+  EXPECT_EQ(fetch_once(script, buffer, true), std::vector<KeyWord>{'1'});
+  EXPECT_EQ(fetch_once(script, buffer, true), std::vector<KeyWord>{'2'});
+  bool more = true;
+  EXPECT_TRUE(fetch_once(script, buffer, true, &more).empty());
+  EXPECT_FALSE(more);
+}
+
+TEST(NamedKeyScript, TypedAheadItemEntersOnceTheKeysBeforeItAreRead) {
+  NamedKeyScript script(parse_key_names("Enter +S +\"xy\" End"));
+  std::deque<KeyWord> buffer;
+  EXPECT_TRUE(fetch_once(script, buffer, false).empty());  // Enter is not typed ahead
+  script.fetch(buffer, true);
+  EXPECT_EQ(buffer, std::deque<KeyWord>{13});
+  script.fetch(buffer, false);  // Enter not read yet: S waits behind it
+  EXPECT_EQ(buffer, std::deque<KeyWord>{13});
+  buffer.clear();  // the program reads Enter
+  EXPECT_EQ(fetch_once(script, buffer, false), std::vector<KeyWord>{'S'});
+  EXPECT_EQ(fetch_once(script, buffer, false), (std::vector<KeyWord>{'x', 'y'}));
+  EXPECT_TRUE(fetch_once(script, buffer, false).empty());
+  EXPECT_EQ(fetch_once(script, buffer, true), std::vector<KeyWord>{ext(79)});
+}
+
+TEST(ByteKeyScript, DecodesOnDemandAndEnds) {
+  auto script = ByteKeyScript::from_string(std::string("\0H5\r\n\x1b", 6));
+  std::deque<KeyWord> buffer;
+  EXPECT_TRUE(fetch_once(*script, buffer, false).empty());
+  EXPECT_EQ(fetch_once(*script, buffer, true), std::vector<KeyWord>{ext(72)});
+  EXPECT_TRUE(fetch_once(*script, buffer, false).empty());
+  EXPECT_EQ(fetch_once(*script, buffer, true), std::vector<KeyWord>{'5'});
+  EXPECT_EQ(fetch_once(*script, buffer, true), std::vector<KeyWord>{13});
+  EXPECT_EQ(fetch_once(*script, buffer, true), std::vector<KeyWord>{27});
+  bool more = true;
+  EXPECT_TRUE(fetch_once(*script, buffer, true, &more).empty());
+  EXPECT_FALSE(more);
+}
+
+}  // namespace
