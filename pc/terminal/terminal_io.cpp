@@ -1,0 +1,29 @@
+#include "pc/terminal/terminal_io.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool write_fully(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+TerminalSize terminal_size(int fd) {
+  TerminalSize size;
+  struct winsize w = {};
+  if (ioctl(fd, TIOCGWINSZ, &w) < 0 || w.ws_col == 0 || w.ws_row == 0) return size;
+  size.columns = w.ws_col;
+  size.rows = w.ws_row;
+  if (w.ws_xpixel >= w.ws_col && w.ws_ypixel >= w.ws_row) {
+    size.cell_width = w.ws_xpixel / w.ws_col;
+    size.cell_height = w.ws_ypixel / w.ws_row;
+  }
+  return size;
+}

@@ -1,0 +1,59 @@
+#include "pc/terminal/terminal_keys.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+TerminalKeys::TerminalKeys(int fd, std::string typed_before) : fd_(fd), typed_before_(std::move(typed_before)) {}
+
+int TerminalKeys::poll_timeout(bool wait) const {
+  if (!wait) return 0;
+  if (decoder_.pending()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(esc_deadline_ - std::chrono::steady_clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+  }
+  return -1;
+}
+
+bool TerminalKeys::read_bytes(std::deque<KeyWord>& keys) {
+  char bytes[256];
+  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) return false;
+  decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), keys);
+  if (decoder_.pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
+  return true;
+}
+
+TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
+  const size_t before = keys.size();
+  if (!typed_before_.empty()) {
+    decoder_.feed(typed_before_, keys);
+    typed_before_.clear();
+    if (decoder_.pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
+  }
+  while (!ended_) {
+    if (keys.size() > before) return Result::keys;
+    struct pollfd p = {fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, poll_timeout(wait));
+    if (ready < 0) {
+      if (errno != EINTR) break;
+      if (wait) return Result::interrupted;
+      continue;
+    }
+    if (ready == 0) {
+      if (decoder_.pending() && std::chrono::steady_clock::now() >= esc_deadline_) {
+        decoder_.flush(keys);
+        continue;
+      }
+      if (!wait) return Result::nothing;
+      continue;
+    }
+    if (!read_bytes(keys)) break;
+  }
+  ended_ = true;
+  decoder_.flush(keys);
+  return keys.size() > before ? Result::keys : Result::ended;
+}

@@ -1,0 +1,37 @@
+// Keys from the terminal in raw mode: bytes read as they come and decoded
+// into BIOS KeyWords. An ESC that no other byte follows within a short wait
+// is the Esc key.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "pc/key_decoder.h"
+
+class TerminalKeys {
+ public:
+  static constexpr std::chrono::milliseconds lone_esc_wait{60};
+
+  // `typed_before`: bytes already read from the terminal (during its probe).
+  TerminalKeys(int fd, std::string typed_before);
+
+  enum class Result {
+    keys,         // at least one key was added
+    nothing,      // no key now (only without wait)
+    interrupted,  // a signal came while waiting
+    ended,        // the terminal is gone: no key can ever come
+  };
+  // Adds the keys typed so far; with `wait` blocks until one is added.
+  Result read(std::deque<KeyWord>& keys, bool wait);
+
+ private:
+  bool read_bytes(std::deque<KeyWord>& keys);  // false at end of input
+  int poll_timeout(bool wait) const;
+
+  int fd_;
+  std::string typed_before_;
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point esc_deadline_{};
+  bool ended_ = false;
+};

@@ -1,0 +1,197 @@
+#include "pc/terminal/terminal_presentation.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "pc/pc.h"
+#include "pc/terminal/graphics_screen.h"
+#include "pc/terminal/kitty_image.h"
+#include "pc/terminal/pc_frame.h"
+#include "pc/terminal/signals.h"
+#include "pc/terminal/terminal_io.h"
+#include "pc/terminal/terminal_keys.h"
+#include "pc/terminal/terminal_probe.h"
+#include "pc/terminal/tty_state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the terminal may take to answer the start-up queries.
+constexpr int probe_timeout_ms = 1000;
+// Least time between two non-urgent draws: half blocks send only what
+// changed; an image is sent whole.
+constexpr std::chrono::milliseconds half_block_interval{40};
+constexpr std::chrono::milliseconds image_interval{200};
+
+GraphicsChoice choose_graphics(const ProbeAnswers& answers) {
+  if (auto forced = forced_graphics(std::getenv("CPLANE_TERMINAL_GRAPHICS"))) return *forced;
+  GraphicsChoice choice;
+  choice.kind = graphics_from_answers(answers.kitty_first, answers.attributes);
+  choice.depth = colour_depth_from_environment(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"));
+  return choice;
+}
+
+bool is_linux_console() {
+  const char* term = std::getenv("TERM");
+  return term && std::strcmp(term, "linux") == 0;
+}
+
+// The console's text as the terminal takes it in raw mode: a new line is
+// CR LF; other control characters than CR, BS, tab and bell are not sent.
+void append_text(std::string& out, std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\r\n";
+    } else if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+    } else if (c == '\r' || c == '\b' || c == '\t' || c == '\a') {
+      out += c;
+    }
+  }
+}
+
+class TerminalPresentation final : public Presentation {
+ public:
+  TerminalPresentation(int in_fd, int out_fd, const ProbeAnswers& answers)
+      : out_fd_(out_fd),
+        keys_(in_fd, answers.typed),
+        screen_(choose_graphics(answers), answers.cell_width > 0 ? answers.cell_width : 8,
+                answers.cell_height > 0 ? answers.cell_height : 16),
+        phosphor_(hercules_phosphor(std::getenv("CPLANE_HERCULES_COLOUR"))) {}
+  ~TerminalPresentation() override { restore(); }
+
+  bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
+  void text_written(std::string_view text) override;
+  void screen_cleared() override;
+  void refresh(const Pc& pc, bool urgent) override;
+  void restore() override { restore_tty(); }
+
+ private:
+  void send() {
+    write_fully(out_fd_, output_);
+    output_.clear();
+  }
+  void follow_text_mode();
+  void enter_graphics();
+  void leave_graphics();
+  void draw(const Pc& pc);
+  bool redraw_requested();
+
+  int out_fd_;
+  TerminalKeys keys_;
+  GraphicsScreen screen_;
+  Rgb phosphor_;
+  std::string output_;
+  IndexedFrame frame_;
+  const Pc* pc_ = nullptr;  // the PC this presentation shows, once refresh was called
+  bool graphics_shown_ = false;
+  bool redraw_ = false;
+  Clock::time_point last_draw_{};
+  uint64_t drawn_changes_ = 0;
+  int drawn_mode_ = text_mode;
+};
+
+bool TerminalPresentation::redraw_requested() {
+  if (take_redraw_request()) redraw_ = true;
+  return redraw_;
+}
+
+bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
+  for (;;) {
+    if (pc_ && (wait || redraw_requested())) refresh(*pc_, true);
+    switch (keys_.read(keys, wait)) {
+      case TerminalKeys::Result::keys:
+      case TerminalKeys::Result::nothing:
+        return true;
+      case TerminalKeys::Result::ended:
+        return false;
+      case TerminalKeys::Result::interrupted:
+        break;  // a resize or resume: draw again, then go on waiting
+    }
+  }
+}
+
+// Text is written only while the text screen is shown; the PC may have left
+// graphics since the last refresh.
+void TerminalPresentation::follow_text_mode() {
+  if (graphics_shown_ && pc_ && pc_->shown() == Pc::Shown::text) leave_graphics();
+}
+
+void TerminalPresentation::text_written(std::string_view text) {
+  follow_text_mode();
+  if (graphics_shown_) return;
+  append_text(output_, text);
+  send();
+}
+
+void TerminalPresentation::screen_cleared() {
+  follow_text_mode();
+  if (graphics_shown_) return;
+  output_ += "\033[H\033[2J";
+  send();
+}
+
+void TerminalPresentation::enter_graphics() {
+  note_alternate_screen(true);
+  output_ += "\033[?1049h\033[?25l\033[2J";
+  graphics_shown_ = true;
+  redraw_ = true;
+}
+
+void TerminalPresentation::leave_graphics() {
+  output_ += "\033[0m";
+  if (screen_.kind() == GraphicsKind::kitty) encode_kitty_delete(output_);
+  output_ += "\033[?1049l\033[?25h";
+  send();
+  note_alternate_screen(false);
+  graphics_shown_ = false;
+}
+
+void TerminalPresentation::draw(const Pc& pc) {
+  if (redraw_) {
+    screen_.set_size(terminal_size(out_fd_));
+    output_ += "\033[0m\033[2J";
+  }
+  const bool adapter_changed = pc.video.changes() != drawn_changes_ || pc.video.mode() != drawn_mode_;
+  if (redraw_ || adapter_changed || pc.shown() == Pc::Shown::hercules) {
+    frame_of_pc(pc, phosphor_, frame_);
+    screen_.draw(frame_, output_);
+  }
+  send();
+  drawn_changes_ = pc.video.changes();
+  drawn_mode_ = pc.video.mode();
+  last_draw_ = Clock::now();
+  redraw_ = false;
+}
+
+void TerminalPresentation::refresh(const Pc& pc, bool urgent) {
+  pc_ = &pc;
+  redraw_requested();
+  if (pc.shown() == Pc::Shown::text) {
+    if (graphics_shown_) leave_graphics();
+    redraw_ = false;
+    return;
+  }
+  if (!graphics_shown_) enter_graphics();
+  const auto interval = screen_.kind() == GraphicsKind::half_blocks ? half_block_interval : image_interval;
+  if (!urgent && !redraw_ && Clock::now() - last_draw_ < interval) return;
+  draw(pc);
+}
+
+}  // namespace
+
+std::unique_ptr<Presentation> make_terminal_presentation() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw std::runtime_error("the terminal presentation needs a terminal on standard input and output");
+  if (!enter_raw_mode(STDIN_FILENO)) throw std::runtime_error("cannot put the terminal into raw mode");
+  install_terminal_signal_handlers();
+  const ProbeAnswers answers = probe_terminal(STDIN_FILENO, STDOUT_FILENO, !is_linux_console(), probe_timeout_ms);
+  return std::make_unique<TerminalPresentation>(STDIN_FILENO, STDOUT_FILENO, answers);
+}

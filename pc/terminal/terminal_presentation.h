@@ -1,0 +1,13 @@
+// The terminal presentation: the console's text written to the terminal as
+// text, graphics in the alternate screen (sixel, the kitty graphics protocol or
+// colour half blocks), keys read in raw mode and decoded from escape sequences.
+#pragma once
+
+#include <memory>
+
+#include "pc/presentation.h"
+
+// Takes over standard input and output, which must be terminals. The terminal
+// is put back as it was found by restore(), by the destructor and on the
+// terminating signals.
+std::unique_ptr<Presentation> make_terminal_presentation();

@@ -1,0 +1,67 @@
+#include "pc/terminal/terminal_probe.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string_view>
+
+#include "pc/terminal/terminal_io.h"
+#include "pc/terminal/terminal_replies.h"
+
+namespace {
+
+constexpr std::string_view kitty_query = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
+constexpr std::string_view cell_size_query = "\033[16t";
+constexpr std::string_view attributes_query = "\033[c";
+
+void take_reply(const TerminalReply& reply, ProbeAnswers& answers) {
+  switch (reply.kind) {
+    case TerminalReply::Kind::kitty_graphics:
+      if (!answers.answered) answers.kitty_first = true;
+      break;
+    case TerminalReply::Kind::cell_size:
+      if (reply.parameters.size() == 3 && reply.parameters[0] == 6) {
+        answers.cell_height = reply.parameters[1];
+        answers.cell_width = reply.parameters[2];
+      }
+      break;
+    case TerminalReply::Kind::attributes:
+      answers.answered = true;
+      answers.attributes = reply.parameters;
+      break;
+  }
+}
+
+}  // namespace
+
+ProbeAnswers probe_terminal(int in_fd, int out_fd, bool ask_kitty, int timeout_ms) {
+  ProbeAnswers answers;
+  std::string queries;
+  if (ask_kitty) queries += kitty_query;
+  queries += cell_size_query;
+  queries += attributes_query;
+  if (!write_fully(out_fd, queries)) return answers;
+
+  TerminalReplyScanner scanner;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!answers.answered) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    struct pollfd p = {in_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char bytes[256];
+    const ssize_t n = read(in_fd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i)
+      if (scanner.feed(static_cast<uint8_t>(bytes[i]))) take_reply(scanner.last(), answers);
+  }
+  scanner.flush();
+  answers.typed = scanner.take_typed();
+  return answers;
+}

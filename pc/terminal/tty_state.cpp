@@ -1,0 +1,80 @@
+#include "pc/terminal/tty_state.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Kept in plain statics: the signal handlers read them.
+struct termios saved_settings;
+int tty_fd = -1;
+std::atomic<bool> settings_saved{false};
+std::atomic<bool> raw_active{false};
+std::atomic<bool> alternate_active{false};
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void write_all(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void apply_raw(int fd) {
+  struct termios raw = saved_settings;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  while (tcsetattr(fd, TCSAFLUSH, &raw) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool enter_raw_mode(int fd) {
+  if (!settings_saved.load()) {
+    if (tcgetattr(fd, &saved_settings) < 0) return false;
+    tty_fd = fd;
+    settings_saved.store(true);
+  }
+  apply_raw(tty_fd);
+  raw_active.store(true);
+  return true;
+}
+
+void reenter_raw_mode() {
+  if (!settings_saved.load()) return;
+  apply_raw(tty_fd);
+  raw_active.store(true);
+}
+
+void note_alternate_screen(bool active) { alternate_active.store(active); }
+bool alternate_screen_active() { return alternate_active.load(); }
+
+void restore_tty() {
+  if (!raw_active.exchange(false)) return;
+  // A string terminator first ends an image sequence cut short by a signal.
+  // The alternate screen is left only if it was entered, so that a terminal
+  // without one is not sent a stray sequence; then colours off, cursor shown.
+  static const char terminate[] = "\033\\";
+  static const char leave_alternate[] = "\033[?1049l";
+  static const char reset[] = "\033[0m\033[?25h";
+  write_all(tty_fd, terminate, sizeof terminate - 1);
+  if (alternate_active.exchange(false)) write_all(tty_fd, leave_alternate, sizeof leave_alternate - 1);
+  write_all(tty_fd, reset, sizeof reset - 1);
+  while (tcsetattr(tty_fd, TCSADRAIN, &saved_settings) < 0 && errno == EINTR) {
+  }
+}
