@@ -1,0 +1,39 @@
+#include "pc/window/console_font.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr const char* font_paths[] = {
+    "/usr/share/consolefonts/Uni2-VGA16.psf.gz",   // console-setup-linux: the VGA glyphs, box drawing
+    "/usr/share/consolefonts/Lat15-VGA16.psf.gz",  // console-setup-linux: the VGA glyphs, Latin
+    "/usr/share/consolefonts/Uni1-VGA16.psf.gz",
+    "/usr/share/consolefonts/default8x16.psf.gz",
+    "/usr/share/kbd/consolefonts/default8x16.psfu.gz",  // kbd
+    "/usr/share/kbd/consolefonts/default8x16.psf.gz",
+    "/usr/share/consolefonts/Lat2-VGA16.psf.gz",
+};
+
+}  // namespace
+
+std::span<const char* const> console_font_paths() { return font_paths; }
+
+BitmapFont load_console_font() {
+  if (const char* chosen = std::getenv("CPLANE_FONT"); chosen != nullptr && *chosen != '\0')
+    return BitmapFont::load(chosen);
+  for (const char* path : font_paths) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    try {
+      return BitmapFont::load(path);
+    } catch (const std::runtime_error&) {
+      continue;  // a damaged font: try the next
+    }
+  }
+  throw std::runtime_error(
+      "no 8x16 console font found for the window (install Debian's console-setup-linux, "
+      "or set CPLANE_FONT to a PSF font file)");
+}
