@@ -105,7 +105,7 @@ _POOL = None
 def pool():
     global _POOL
     if _POOL is None:
-        _POOL = multiprocessing.Pool(max(1, min(8, (os.cpu_count() or 2))))
+        _POOL = multiprocessing.Pool(max(1, min(8, len(os.sched_getaffinity(0)))))
     return _POOL
 
 

@@ -9,6 +9,7 @@ import reference as ref
 from session import Session
 
 OVERFLOW_REPORT = "Floating point error: Overflow."
+ERROR_REPORT = "Floating point error: "  # the start of every floating-point error report
 
 
 def expect(run, status, what):
@@ -64,6 +65,8 @@ OVERFLOW_CASES = [
     ("fixed path, Zr = 524288", ["1"], ["524288", "0", "0", "0", "1"], 0, 3),
     ("fixed path, Cr = 4096", ["1"], ["0", "0", "4096", "0", "0.001"], 0, 3),
     ("fixed path, Cr = 4095.99", ["1"], ["0", "0", "4095.99", "0", "0.001"], 0, 0),
+    # beyond 2^63 scaled the coprocessor's conversion itself fails: an error report
+    ("fixed path, Zr = 2e15", ["1"], ["2e15", "0", "0", "0", "1"], 3, 3),
 ]
 
 
@@ -86,7 +89,9 @@ def test_floating_point_overflow_is_status_3():
                 ec.check(ref_status == status, "%s: reference status %d" % (what, ref_status))
                 expect(run, status, what)
                 if status == 3:
-                    ec.check(run.stderr.strip() == OVERFLOW_REPORT, "%s: stderr %r" % (what, run.stderr))
+                    report = ERROR_REPORT if program == ref.X87 and args else OVERFLOW_REPORT
+                    ec.check(run.stderr.startswith(report) and run.stderr.count("\n") == 1,
+                             "%s: stderr %r" % (what, run.stderr))
                 else:
                     bands = ec.reference_bands(view, ec.sample_pixels(view.width, view.height, 300))
                     ec.compare_pixels(run.screen(1), s.expected_pixels(bands), what)

@@ -102,9 +102,25 @@ def test_hercules_palette_file_spills():
         ec.compare_pixels(png, expected, "hercules spills [%s]" % program)
 
 
+def test_budget_extremes_draw_one_band():
+    # A budget of 0 runs no iteration and counts as never escaping (band 31);
+    # a negative budget gives band 0 everywhere.
+    for budget, band in ((0, 31), (-5, 0)):
+        s = Session("F4", "F1", budget, 0, ["0", "0", "-0.5", "0", "3"], typed_budget=True)
+        for program in (ref.X87, ref.SW):
+            for args in ([], ["1"]):
+                view = s.view(program, bool(args))
+                ec.check(view.band(0, 0) == band and view.band(100, 160) == band, "reference bands")
+                run = ec.run_program(program, s.script() + ec.keys("F12", "End"), args)
+                what = "budget %d [%s%s]" % (budget, program, " fixed" if args else "")
+                check_status(run, what)
+                want = {(r, c): s.table[band] for r in range(200) for c in range(320)}
+                ec.compare_pixels(run.screen(1), want, what)
+
+
 def main():
     return ec.run_tests([test_programs_differ_where_the_rounding_does, test_screen_prints,
-                         test_hercules_palette_file_spills])
+                         test_hercules_palette_file_spills, test_budget_extremes_draw_one_band])
 
 
 if __name__ == "__main__":
