@@ -1,0 +1,106 @@
+#include "pc/none/headless_session.h"
+
+#include <gtest/gtest.h>
+
+#include "display/platform.h"
+
+namespace {
+
+// What the program saw, recorded by the entries below.
+std::vector<int> seen;
+
+// Polls as a renderer does between rows, then reads keys as a menu does.
+void poll_then_read(int, char**) {
+  seen.clear();
+  for (int row = 0; row < 3; ++row) seen.push_back(key_waiting() ? 1 : 0);
+  seen.push_back(read_key());
+  seen.push_back(read_key());
+  for (int row = 0; row < 3; ++row) {
+    const bool waiting = key_waiting();
+    seen.push_back(waiting ? 1 : 0);
+    if (waiting) seen.push_back(read_key());
+  }
+  exit_program(0);
+}
+
+TEST(HeadlessSession, ScriptKeysAreTypedOnlyWhenTheProgramWaits) {
+  HeadlessSession session(std::string("\0Mab", 4));
+  EXPECT_EQ(session.run(poll_then_read), 0);
+  EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 77, 0, 0, 0}));
+}
+
+TEST(HeadlessSession, TypedAheadKeyIsSeenByThePoll) {
+  auto session = HeadlessSession::from_key_names("Right +S");
+  EXPECT_EQ(session.run(poll_then_read), 0);
+  EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 77, 1, 'S', 0, 0}));
+}
+
+TEST(HeadlessSession, EndingsGiveTheirStatusAndMessage) {
+  struct Ending {
+    void (*entry)(int, char**);
+    int status;
+    const char* message;
+  };
+  const Ending endings[] = {
+      {[](int, char**) { exit_program(0); }, 0, ""},
+      {[](int, char**) {}, 0, ""},
+      {[](int, char**) { read_key(); }, 2, "cplane: input ended while waiting for a key"},
+      {[](int, char**) {
+         set_video_mode(18);
+         report_floating_point_error(FloatingPointError::overflow);
+       },
+       3, "Floating point error: Overflow."},
+      {[](int, char**) { report_floating_point_error(FloatingPointError::domain); }, 3,
+       "Floating point error: Domain."},
+  };
+  for (const Ending& ending : endings) {
+    HeadlessSession session("");
+    EXPECT_EQ(session.run(ending.entry), ending.status) << ending.message;
+    EXPECT_EQ(session.last_error(), ending.message);
+    EXPECT_EQ(session.pc().shown(), Pc::Shown::text) << ending.message;
+  }
+}
+
+TEST(HeadlessSession, ArgumentsReachTheEntry) {
+  HeadlessSession session("");
+  static std::string first;
+  session.run([](int argc, char** argv) { first = argc > 1 ? argv[1] : ""; }, {"1x"});
+  EXPECT_EQ(first, "1x");
+}
+
+TEST(HeadlessSession, TranscriptMarksClearedScreens) {
+  HeadlessSession session("");
+  console_printf("\n\tRange %f", 0.5);
+  clear_screen(0);
+  console_printf("%s", std::string(5000, 'x').c_str());
+  const std::string expected = "\n\tRange 0.500000\f" + std::string(5000, 'x');
+  EXPECT_EQ(session.transcript(), expected);
+  EXPECT_EQ(session.pc().console.row_text(24).substr(0, 3), "xxx");
+}
+
+TEST(HeadlessSession, ShownFollowsTheAdapters) {
+  HeadlessSession session("");
+  Pc& pc = session.pc();
+  EXPECT_EQ(pc.shown(), Pc::Shown::text);
+  set_video_mode(13);
+  EXPECT_EQ(pc.shown(), Pc::Shown::graphics);
+  write_port(0x3BF, 1);
+  write_port(0x3B8, 0x0A);
+  EXPECT_EQ(pc.shown(), Pc::Shown::hercules);
+  set_video_mode(-1);
+  EXPECT_EQ(pc.shown(), Pc::Shown::text);
+  EXPECT_FALSE(pc.hercules.showing_graphics());
+}
+
+TEST(HeadlessSession, DisplayMemoryAddresses) {
+  HeadlessSession session("");
+  uint8_t* memory = session.pc().hercules.memory();
+  EXPECT_EQ(display_memory_at(0xB000, 0), memory);
+  EXPECT_EQ(display_memory_at(0xB000, 0x1234), memory + 0x1234);
+  EXPECT_EQ(display_memory_at(0xB800, 0), memory + 0x8000);
+  uint8_t* elsewhere = display_memory_at(0xA000, 0);
+  EXPECT_TRUE(elsewhere < memory || elsewhere >= memory + HerculesAdapter::memory_size);
+  elsewhere[0xFFFF] = 1;  // a stray address is harmless
+}
+
+}  // namespace
