@@ -29,6 +29,13 @@ constexpr SequenceRow sequence_table[] = {
     {"[5~", 73}, {"[6~", 81},                                    // PgUp, PgDn
     {"[2~", 82}, {"[3~", 83},                                    // Insert, Delete
     {"[Z", 15},                                                  // Shift+Tab
+    {"[11^", 94}, {"[12^", 95}, {"[13^", 96}, {"[14^", 97},      // Ctrl+F1-F4: rxvt
+    {"[15^", 98}, {"[17^", 99}, {"[18^", 100},                   // Ctrl+F5-F7: rxvt
+    {"[19^", 101}, {"[20^", 102}, {"[21^", 103},                 // Ctrl+F8-F10: rxvt
+    {"[23^", 137}, {"[24^", 138},                                // Ctrl+F11, Ctrl+F12: rxvt
+    {"[7^", 119}, {"[8^", 117}, {"[5^", 132}, {"[6^", 118},      // Ctrl+Home, End, PgUp, PgDn: rxvt
+    {"Od", 115}, {"Oc", 116}, {"Oa", 72}, {"Ob", 80},            // Ctrl+Left, Right, Up, Down: rxvt
+    {"[d", 75}, {"[c", 77}, {"[a", 72}, {"[b", 80},              // Shift+arrows: rxvt (no DOS codes)
 };
 
 struct ModifiedRow {

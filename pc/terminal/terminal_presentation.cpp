@@ -187,11 +187,17 @@ void TerminalPresentation::refresh(const Pc& pc, bool urgent) {
 
 }  // namespace
 
-std::unique_ptr<Presentation> make_terminal_presentation() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd) {
+  if (!isatty(in_fd) || !isatty(out_fd))
     throw std::runtime_error("the terminal presentation needs a terminal on standard input and output");
-  if (!enter_raw_mode(STDIN_FILENO)) throw std::runtime_error("cannot put the terminal into raw mode");
+  if (!enter_raw_mode(in_fd)) throw std::runtime_error("cannot put the terminal into raw mode");
   install_terminal_signal_handlers();
-  const ProbeAnswers answers = probe_terminal(STDIN_FILENO, STDOUT_FILENO, !is_linux_console(), probe_timeout_ms);
-  return std::make_unique<TerminalPresentation>(STDIN_FILENO, STDOUT_FILENO, answers);
+  const auto forced = forced_graphics(std::getenv("CPLANE_TERMINAL_GRAPHICS"));
+  ProbeAnswers answers;
+  if (!forced) answers = probe_terminal(in_fd, out_fd, !is_linux_console(), probe_timeout_ms);
+  return std::make_unique<TerminalPresentation>(in_fd, out_fd, answers);
+}
+
+std::unique_ptr<Presentation> make_terminal_presentation() {
+  return make_terminal_presentation_on(STDIN_FILENO, STDOUT_FILENO);
 }

@@ -11,3 +11,6 @@
 // is put back as it was found by restore(), by the destructor and on the
 // terminating signals.
 std::unique_ptr<Presentation> make_terminal_presentation();
+
+// The same on other terminal descriptors (a pseudo-terminal in tests).
+std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd);

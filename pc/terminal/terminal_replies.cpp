@@ -36,7 +36,8 @@ bool TerminalReplyScanner::finish_control_sequence(uint8_t final_byte) {
       value = -1;
     }
   }
-  if (value >= 0) reply.parameters.push_back(static_cast<int>(value));
+  // An empty parameter after the last ';' is a 0, as any empty one.
+  if (value >= 0 || held_.back() == ';') reply.parameters.push_back(value < 0 ? 0 : static_cast<int>(value));
   held_.clear();
   last_ = reply;
   return true;

@@ -45,7 +45,8 @@ void apply_raw(int fd) {
 }  // namespace
 
 bool enter_raw_mode(int fd) {
-  if (!settings_saved.load()) {
+  if (!raw_active.load()) {
+    settings_saved.store(false);
     if (tcgetattr(fd, &saved_settings) < 0) return false;
     tty_fd = fd;
     settings_saved.store(true);

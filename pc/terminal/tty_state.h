@@ -3,7 +3,7 @@
 // a signal handler may call it at any moment.
 #pragma once
 
-// Saves the settings of `fd` (once) and puts it into raw mode: no echo, no
+// Saves the settings of `fd` (unless raw mode is already on) and puts it into raw mode: no echo, no
 // line editing, bytes delivered one by one, no output processing. Ctrl-C and
 // Ctrl-\ still raise their signals so that the program can be stopped.
 // Returns false when `fd` is not a terminal.
@@ -16,6 +16,7 @@ void reenter_raw_mode();
 void note_alternate_screen(bool active);
 bool alternate_screen_active();
 
-// Leaves the alternate screen if active, resets colours, shows the cursor and
-// applies the saved settings. Idempotent until raw mode is entered again.
+// Ends a sequence cut short, leaves the alternate screen if active, resets
+// colours, shows the cursor and applies the saved settings. Does nothing when
+// raw mode is not on, so it may be called any number of times.
 void restore_tty();
