@@ -1,5 +1,10 @@
-// cplane and cplane-sw: the program on the emulated PC.
+// cplane and cplane-sw: the program on the emulated PC, its rows computed by the
+// row engines.
 #include "control/program_entry.h"
+#include "fractal/engines/engine_row_source.h"
 #include "pc/run.h"
 
-int main(int argc, char** argv) { return run_on_pc(argc, argv, program_entry); }
+int main(int argc, char** argv) {
+  install_row_engines();
+  return run_on_pc(argc, argv, program_entry);
+}

@@ -1,0 +1,136 @@
+#include "fractal/engines/engine_row_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "fractal/engines/no_fault_bounds.h"
+#include "fractal/engines/store_faults.h"
+
+namespace {
+
+int threads_from_environment() {
+  if (const char* v = std::getenv("CPLANE_THREADS")) {
+    const int n = std::atoi(v);
+    if (n > 0) return std::min(n, 256);
+  }
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw > 0 ? static_cast<int>(hw) : 1;
+}
+
+double larger_magnitude(float a, float b) { return std::max(std::fabs(double{a}), std::fabs(double{b})); }
+
+}  // namespace
+
+int16_t compute_row(const ViewTask& view, RowEngine engine, const float* column_values, int16_t mapped_columns,
+                    int16_t row, uint8_t* bands) {
+  const auto v_wide = vertical_value_wide(row, view.centre_row, view.step, view.aspect, view.vc);
+  if (store_float_faults(v_wide)) return 0;
+  const float v = static_cast<float>(v_wide);
+  const bool julia = view.plane == plane_julia;
+  const ArithPath path = path_of_switch(view.arith_switch);
+
+  float zr[row_buffer_size], zi[row_buffer_size], cr[row_buffer_size], ci[row_buffer_size];
+  int16_t k = 0;
+  for (; k < mapped_columns; ++k) {
+    const float h = column_values[k];
+    zr[k] = julia ? h : view.fixed_r;
+    zi[k] = julia ? v : view.fixed_i;
+    cr[k] = julia ? view.fixed_r : h;
+    ci[k] = julia ? view.fixed_i : v;
+    const ValueBounds bounds{larger_magnitude(zr[k], zi[k]), larger_magnitude(cr[k], ci[k])};
+    if (!bounds_cannot_fault(bounds, path)) break;
+  }
+  RowInputs inputs;
+  inputs.count = k;
+  inputs.zr = zr, inputs.zi = zi, inputs.cr = cr, inputs.ci = ci;
+  inputs.n = view.iterations;
+  inputs.path = path;
+  engine(inputs, bands);
+  return k;
+}
+
+EngineRowSource::EngineRowSource(int threads)
+    : threads_(threads > 0 ? threads : threads_from_environment()) {
+  if (threads_ > 1) slots_ = std::make_unique<Slot[]>(lookahead_rows);
+}
+
+EngineRowSource::~EngineRowSource() { stop_workers(); }
+
+void EngineRowSource::begin_view(const ViewTask& view) {
+  stop_workers();
+  view_ = view;
+  engine_ = fastest_engine(path_of_switch(view.arith_switch));
+  const int16_t width = std::clamp<int16_t>(view.width, 0, row_buffer_size);
+  mapped_columns_ = 0;
+  for (int16_t col = 0; col < width; ++col) {
+    const auto h = horizontal_value_wide(col, view.centre_col, view.step, view.hc);
+    if (store_float_faults(h)) break;
+    column_values_[col] = static_cast<float>(h);
+    mapped_columns_ = static_cast<int16_t>(col + 1);
+  }
+  if (threads_ > 1) start_workers();
+}
+
+int16_t EngineRowSource::row_bands(int16_t row, uint8_t* bands) {
+  if (workers_.empty() || row < 0 || row >= view_.height)
+    return compute_row(view_, engine_, column_values_, mapped_columns_, row, bands);
+  Slot& slot = slots_[row % lookahead_rows];
+  for (int ready = slot.ready_row.load(std::memory_order_acquire); ready != row;
+       ready = slot.ready_row.load(std::memory_order_acquire))
+    slot.ready_row.wait(ready, std::memory_order_acquire);
+  std::memcpy(bands, slot.bands, static_cast<size_t>(slot.count));
+  const int16_t count = slot.count;
+  shown_rows_.store(row + 1, std::memory_order_release);
+  shown_rows_.notify_all();
+  return count;
+}
+
+void EngineRowSource::end_view() { stop_workers(); }
+
+void EngineRowSource::start_workers() {
+  for (int s = 0; s < lookahead_rows; ++s) slots_[s].ready_row.store(-1, std::memory_order_relaxed);
+  next_row_.store(0);
+  shown_rows_.store(0);
+  cancelled_.store(false);
+  workers_.reserve(static_cast<size_t>(threads_));
+  for (int t = 0; t < threads_; ++t) workers_.emplace_back([this] { work(); });
+}
+
+void EngineRowSource::stop_workers() {
+  if (workers_.empty()) return;
+  cancelled_.store(true);
+  shown_rows_.store(1 << 30);  // wakes every worker waiting for room
+  shown_rows_.notify_all();
+  for (std::thread& w : workers_) w.join();
+  workers_.clear();
+}
+
+// Waits until the row's slot is free: the row lookahead_rows before it is shown.
+void EngineRowSource::wait_for_room(int row) {
+  for (int shown = shown_rows_.load(std::memory_order_acquire);
+       row >= shown + lookahead_rows && !cancelled_.load(std::memory_order_relaxed);
+       shown = shown_rows_.load(std::memory_order_acquire))
+    shown_rows_.wait(shown, std::memory_order_acquire);
+}
+
+void EngineRowSource::work() {
+  for (;;) {
+    const int row = next_row_.fetch_add(1, std::memory_order_relaxed);
+    if (row >= view_.height || cancelled_.load(std::memory_order_relaxed)) return;
+    wait_for_room(row);
+    if (cancelled_.load(std::memory_order_relaxed)) return;
+    Slot& slot = slots_[row % lookahead_rows];
+    slot.count = compute_row(view_, engine_, column_values_, mapped_columns_, static_cast<int16_t>(row), slot.bands);
+    slot.ready_row.store(row, std::memory_order_release);
+    slot.ready_row.notify_all();
+  }
+}
+
+EngineRowSource& engine_row_source() {
+  static EngineRowSource source;
+  return source;
+}
+
+void install_row_engines() { set_row_band_source(&engine_row_source()); }

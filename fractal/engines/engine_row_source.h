@@ -1,0 +1,74 @@
+// The renderer's source of row bands through the fastest row engine, with the
+// rows after the one being shown computed ahead on worker threads.
+//
+// Threads: CPLANE_THREADS (default: every hardware thread). With one, each row
+// is computed on the program's thread when the renderer asks for it. With more,
+// that many workers take rows in order, at most `lookahead_rows` ahead of the
+// row being shown; the renderer still receives rows strictly in order on its
+// own thread, and end_view (the stop key, the end of the view, or the program
+// ending) discards the rows computed ahead. Nothing is allocated per row.
+//
+// A row is handed over only up to its first column whose mapping or kernel
+// might end the program; the renderer computes the rest itself, so that a
+// floating-point overflow is raised on the program's thread, at its point.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/types.h"
+#include "fractal/engines/row_engine.h"
+#include "fractal/render_view.h"
+
+class EngineRowSource : public RowBandSource {
+ public:
+  static constexpr int lookahead_rows = 256;
+
+  // threads <= 0: CPLANE_THREADS, else the hardware's thread count.
+  explicit EngineRowSource(int threads = 0);
+  ~EngineRowSource() override;
+
+  void begin_view(const ViewTask& view) override;
+  int16_t row_bands(int16_t row, uint8_t* bands) override;
+  void end_view() override;
+
+  int threads() const { return threads_; }
+
+ private:
+  struct Slot {
+    std::atomic<int> ready_row{-1};  // the row whose bands the slot holds
+    int16_t count = 0;
+    uint8_t bands[row_buffer_size];
+  };
+
+  void start_workers();
+  void stop_workers();
+  void work();
+  void wait_for_room(int row);
+
+  int threads_;
+  ViewTask view_{};
+  RowEngine engine_ = nullptr;
+  float column_values_[row_buffer_size];
+  int16_t mapped_columns_ = 0;  // columns 0 .. mapped_columns_-1 map without overflow
+
+  std::unique_ptr<Slot[]> slots_;
+  std::vector<std::thread> workers_;
+  std::atomic<int> next_row_{0};
+  std::atomic<int> shown_rows_{0};  // rows the renderer has taken
+  std::atomic<bool> cancelled_{false};
+};
+
+// Computes the bands of columns 0 .. k-1 of a row of `view` with `engine` and
+// returns k: the width, or the first column whose mapping or point might end
+// the program. column_values holds the stored horizontal values of the
+// columns below mapped_columns.
+int16_t compute_row(const ViewTask& view, RowEngine engine, const float* column_values, int16_t mapped_columns,
+                    int16_t row, uint8_t* bands);
+
+// The process's source, installed into the renderer by install_row_engines().
+EngineRowSource& engine_row_source();
+void install_row_engines();
