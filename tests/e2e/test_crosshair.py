@@ -33,6 +33,11 @@ RECENTRE_CASES = [
      Session("F2", "F1", 64, 0, ["0", "0", "-0.5", "0.3", "2"]), ["Down", "Down"], "2"),
     ("mode 21 Julia, two down",
      Session("F2", "F2", 64, 1, ["0.2", "0.35", "-0.4", "0.6", "2.7"]), ["Down", "Down"], "2.7"),
+    # In cplane-sw step / 2.0 is a double, so the products are double: here that
+    # centre is one unit in the last place away from the all-single one, which
+    # the zoomed next view shows.
+    ("mode 21 Mandelbrot, two down, double products",
+     Session("F2", "F1", 64, 0, ["0", "0", "-0.7214262", "0.224543", "0.9539"]), ["Down", "Down"], "0.00001"),
     ("mode 21 Julia, one down and three left: half pixels",
      Session("F2", "F2", 32, 1, ["0.2", "0.35", "-0.4", "0.6", "2.7"]), ["Down", "Left", "Left", "Left"], "1.5"),
     ("mode 4, held at row 0 and the last column",
