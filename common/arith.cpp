@@ -23,7 +23,12 @@ float store_float(double v) {
   check_store(v, float_overflow_bound);
   return static_cast<float>(v);
 }
-float store_float(float v) { return v; }
+// A float result is already rounded: it lies beyond the range when the
+// operation that made it overflowed to infinity.
+float store_float(float v) {
+  if (std::isinf(v)) report_floating_point_error(FloatingPointError::overflow);
+  return v;
+}
 double store_double(long double v) {
   check_store(v, double_overflow_bound);
   return static_cast<double>(v);
