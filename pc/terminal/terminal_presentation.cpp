@@ -140,7 +140,7 @@ void TerminalPresentation::screen_cleared() {
 
 void TerminalPresentation::enter_graphics() {
   note_alternate_screen(true);
-  output_ += "\033[?1049h\033[?25l\033[2J";
+  output_ += "\033[?1049h\033[?25l";
   graphics_shown_ = true;
   redraw_ = true;
 }
@@ -157,7 +157,7 @@ void TerminalPresentation::leave_graphics() {
 void TerminalPresentation::draw(const Pc& pc) {
   if (redraw_) {
     screen_.set_size(terminal_size(out_fd_));
-    output_ += "\033[0m\033[2J";
+    output_ += "\033[2J";
   }
   const bool adapter_changed = pc.video.changes() != drawn_changes_ || pc.video.mode() != drawn_mode_;
   if (redraw_ || adapter_changed || pc.shown() == Pc::Shown::hercules) {
