@@ -1,0 +1,313 @@
+"""The window presentation under a virtual X server: the dialogue's keys are
+typed into the window with xdotool (XTEST, as a keyboard does), the window is
+photographed with ImageMagick's import, and the picture's colours are checked
+against the reference model at pixels whose neighbourhood has one colour (so
+that smooth scaling cannot blur them). Closing the window must end the program
+with status 0. Skipped when Xvfb, xdotool or import is missing, or when the
+build has no window."""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+import e2e_common as e2e
+import reference as ref
+from binary_arith import parse_single
+from e2e_common import check
+
+SKIP = "skip"
+TOOLS = ("Xvfb", "xdotool", "import")
+
+
+class NoWindow(Exception):
+    """The build has no window presentation."""
+
+
+class XServer:
+    """A private Xvfb display, 1280 x 1024 at 24 bits."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        check(number, "Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def x_tool(server, *args, timeout=10):
+    env = dict(os.environ, DISPLAY=server.display)
+    return subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=timeout, check=True).stdout
+
+
+class WindowRun:
+    """cplane in the window presentation on the server, and its window."""
+
+    def __init__(self, server, program=ref.X87, env_extra=None):
+        self.server = server
+        self.directory = tempfile.mkdtemp(prefix="cplane-window-")
+        env = dict(os.environ, DISPLAY=server.display, CPLANE_DISPLAY="window",
+                   CPLANE_SCREENSHOT_DIR=self.directory)
+        env.pop("CPLANE_KEYS", None)
+        env.update(env_extra or {})
+        self.process = subprocess.Popen([e2e.PROGRAMS[program]], cwd=self.directory, env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        self.window = self._find_window()
+        x_tool(server, "xdotool", "windowfocus", "--sync", self.window)
+        geometry = dict(line.split("=") for line in
+                        x_tool(server, "xdotool", "getwindowgeometry", "--shell", self.window)
+                        .decode().split())
+        self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+    def _find_window(self):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                out, err = self.process.communicate()
+                if b"has no window presentation" in err:
+                    raise NoWindow(err.decode("latin-1").strip())
+                raise e2e.Failure("cplane ended before its window appeared (status %d): %s"
+                                  % (self.process.returncode, err.decode("latin-1")))
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^cplane$"],
+                                   env=dict(os.environ, DISPLAY=self.server.display),
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.split()
+            if found:
+                return found[0].decode()
+            time.sleep(0.1)
+        raise e2e.Failure("no cplane window appeared")
+
+    def keys(self, *names):
+        x_tool(self.server, "xdotool", "key", "--delay", "40", *names)
+
+    def type(self, text):
+        x_tool(self.server, "xdotool", "type", "--delay", "40", "--", text)
+
+    def answer(self, *lines):
+        for line in lines:
+            self.type(line)
+            self.keys("Return")
+
+    def screenshot(self):
+        """The window's pixels, rows of (r, g, b)."""
+        data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-", timeout=30)
+        check(len(data) == self.width * self.height * 3,
+              "screenshot of %d bytes for a %dx%d window" % (len(data), self.width, self.height))
+        return data
+
+    def pixel(self, data, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(data[at:at + 3])
+
+    def close_window(self):
+        """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
+        send_delete_window(self.server.display, int(self.window))
+
+    def wait(self, timeout=15):
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            raise e2e.Failure("cplane did not end within %d s" % timeout)
+        return self.process.returncode, err.decode("latin-1")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(display_name, window):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    check(display, "cannot open X display %s" % display_name)
+    event = XEvent()
+    client_message = 33
+    event.xclient.type = client_message
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+# ---------------------------------------------------------------- expected pictures
+
+def window_place(run, screen_w, screen_h):
+    """Where the screen's pixel centres fall in the window: the largest 4:3 area, centred."""
+    h = min(run.height, run.width * 3 // 4)
+    w = h * 4 // 3
+    x0, y0 = (run.width - w) // 2, (run.height - h) // 2
+    return lambda row, col: (x0 + int((col + 0.5) * w / screen_w), y0 + int((row + 0.5) * h / screen_h))
+
+
+def steady_samples(view, colour_of, grid=(12, 9)):
+    """{(row, col): rgb} at a grid of pixels whose 5 x 5 neighbourhood has one colour."""
+    gx, gy = grid
+    centres = [(int((j + 0.5) * view.height / gy), int((i + 0.5) * view.width / gx))
+               for j in range(gy) for i in range(gx)]
+    around = [(r + dr, c + dc) for r, c in centres for dr in (-2, 0, 2) for dc in (-2, 0, 2)]
+    bands = e2e.reference_bands(view, sorted(set(around)))
+    samples = {}
+    for r, c in centres:
+        colours = {colour_of(bands[(r + dr, c + dc)]) for dr in (-2, 0, 2) for dc in (-2, 0, 2)}
+        if len(colours) == 1:
+            samples[(r, c)] = colours.pop()
+    return samples
+
+
+def wait_for_picture(run, samples, place, timeout=60, tolerance=3):
+    """Photographs the window until every sample shows its colour; fails with the
+    differences seen last when the time runs out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = run.screenshot()
+        bad = []
+        for (r, c), want in sorted(samples.items()):
+            got = run.pixel(shot, *place(r, c))
+            if any(abs(g - w) > tolerance for g, w in zip(got, want)):
+                bad.append(((r, c), got, want))
+        if not bad:
+            return shot
+        if time.monotonic() > deadline:
+            raise e2e.Failure("%d of %d sampled pixels differ, first (row, col), got, want: %s"
+                              % (len(bad), len(samples), bad[:6]))
+        time.sleep(0.3)
+
+
+def view_of(mode, budget, answers):
+    zr, zi, cr, ci, range_ = (parse_single(a) for a in answers)
+    return ref.View(mode, 0, zr, zi, cr, ci, range_, budget, ref.X87)
+
+
+ANSWERS = ("0", "0", "-0.5", "0", "3")
+
+
+# ---------------------------------------------------------------- tests
+
+def test_vga_picture_in_the_window_then_keypad_end(server):
+    run = WindowRun(server)
+    try:
+        check(run.width * 3 == run.height * 4, "window %dx%d is not 4:3" % (run.width, run.height))
+        run.keys("F7", "F2", "F2", "F1")  # VGA, table 0 with set 1, 64 iterations, Mandelbrot
+        run.answer(*ANSWERS)
+        view = view_of(18, 64, ANSWERS)
+        colours = ref.shown_colours(18, vga_set=1)
+        table = ref.COLOUR_TABLES[0]
+        samples = steady_samples(view, lambda band: colours[ref.pixel_index(18, table[band])])
+        check(len(set(samples.values())) >= 3, "the samples show too few colours: %s" % samples)
+        wait_for_picture(run, samples, window_place(run, 640, 480))
+        run.keys("F12")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(os.path.join(run.directory, "screen-001.png")):
+            check(time.monotonic() < deadline, "F12 wrote no screen print: %s" % os.listdir(run.directory))
+            time.sleep(0.1)
+        run.keys("KP_End")
+        status, err = run.wait()
+        check(status == 0, "keypad End ended with status %d: %s" % (status, err))
+    finally:
+        run.kill()
+
+
+def test_hercules_picture_in_amber_then_close(server):
+    run = WindowRun(server, env_extra={"CPLANE_HERCULES_COLOUR": "amber"})
+    try:
+        run.keys("F1", "F1", "F1", "F1")  # Hercules, table 3, 32 iterations, Mandelbrot
+        run.answer(*ANSWERS)
+        view = view_of(20, 32, ANSWERS)
+        table = ref.COLOUR_TABLES[3]
+        samples = steady_samples(view, lambda band: (255, 176, 0) if table[band] & 1 else (0, 0, 0))
+        check((255, 176, 0) in samples.values() and (0, 0, 0) in samples.values(),
+              "the samples need lit and dark dots: %s" % samples)
+        wait_for_picture(run, samples, window_place(run, 720, 348))
+        run.close_window()
+        status, err = run.wait()
+        check(status == 0, "closing the window ended with status %d: %s" % (status, err))
+    finally:
+        run.kill()
+
+
+def test_dialogue_text_with_a_blinking_cursor_then_close(server):
+    run = WindowRun(server)
+    try:
+        shots = set()
+        deadline = time.monotonic() + 2.0
+        while time.monotonic() < deadline:
+            shots.add(run.screenshot())
+            time.sleep(0.05)
+        frames = sorted(shots)
+        check(len(frames) == 2, "expected the cursor's two phases, saw %d different frames" % len(frames))
+        differing = sum(a != b for a, b in zip(frames[0], frames[1]))
+        check(0 < differing < 3 * 200, "the phases differ in %d bytes, more than a cursor" % differing)
+        grey = sum(1 for i in range(0, len(frames[0]), 3) if frames[0][i:i + 3] == b"\xaa\xaa\xaa")
+        check(grey > 500, "the menu's text shows only %d light grey pixels" % grey)
+        run.close_window()
+        status, err = run.wait()
+        check(status == 0, "closing the window ended with status %d: %s" % (status, err))
+    finally:
+        run.kill()
+
+
+def main():
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print("skipped: %s not installed" % ", ".join(missing))
+        return 0
+    e2e.parse_arguments()
+    with XServer() as server:
+        failures = 0
+        for test in (test_vga_picture_in_the_window_then_keypad_end,
+                     test_hercules_picture_in_amber_then_close,
+                     test_dialogue_text_with_a_blinking_cursor_then_close):
+            try:
+                test(server)
+                print("ok    %s" % test.__name__)
+            except NoWindow as e:
+                print("skipped: %s" % e)
+                return 0
+            except Exception:
+                failures += 1
+                print("FAIL  %s" % test.__name__)
+                traceback.print_exc()
+        return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
