@@ -18,8 +18,7 @@ struct alignas(32) FixedLanes {
   int32_t cr[V * lanes], ci[V * lanes];
   int32_t saved_x[V * lanes], saved_y[V * lanes], next_save[V * lanes];
   int32_t i[V * lanes];
-  int32_t live[V * lanes];   // -1 while the lane holds a point
-  int32_t ended[V * lanes];  // -1 when the lane's point ended in the last run
+  int32_t done[V * lanes];  // -1 when the lane's point has ended or the lane is empty
   int point[V * lanes];
 };
 
@@ -37,28 +36,34 @@ void start_lane(FixedLanes<V>& s, int j, const RowInputs& row, int k) {
   s.saved_y[j] = s.y[j];
   s.next_save[j] = 1;
   s.i[j] = 0;
-  s.live[j] = -1;
+  s.done[j] = 0;
   s.point[j] = k;
 }
 
 #define LOAD(f) _mm256_load_si256(reinterpret_cast<const __m256i*>(&s.f[v * lanes]))
 #define STORE(f, r) _mm256_store_si256(reinterpret_cast<__m256i*>(&s.f[v * lanes]), r)
 
-// Iterates every vector until some live lane's point ends; marks it in `ended`.
+// Iterates every vector until at least `target` lanes are done (ended or
+// empty). A done lane keeps its count: only active lanes count iterations, and
+// the rest of its state is left to run on unused.
 template <int V, bool Cycles>
-void iterate_until_an_end(FixedLanes<V>& s, int16_t n) {
-  __m256i x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V], ns[V], i[V], live[V], ended[V];
+void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
+  __m256i x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V], ns[V], i[V], done[V];
+#pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
     x[v] = LOAD(x), y[v] = LOAD(y), xx[v] = LOAD(xx), yy[v] = LOAD(yy);
-    cr[v] = LOAD(cr), ci[v] = LOAD(ci), i[v] = LOAD(i), live[v] = LOAD(live);
+    cr[v] = LOAD(cr), ci[v] = LOAD(ci), i[v] = LOAD(i), done[v] = LOAD(done);
     if constexpr (Cycles) sx[v] = LOAD(saved_x), sy[v] = LOAD(saved_y), ns[v] = LOAD(next_save);
   }
-  const __m256i three = _mm256_set1_epi32(3);
-  const __m256i ones = _mm256_set1_epi32(-1);
+  const __m256i escape_below = _mm256_set1_epi32((1 << 28) - 1);
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i budget = _mm256_set1_epi32(n);
-  int any;
+  // The done lanes as bits, one per lane; counted only when they change.
+  uint32_t done_bits = 0, counted_bits = 0;
+  int done_lanes = 0;
   do {
-    any = 0;
+    done_bits = 0;
+#pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
       const __m256i nx = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_sub_epi32(xx[v], yy[v]), 6), cr[v]), 7);
       const __m256i p = _mm256_mullo_epi32(x[v], y[v]);
@@ -66,22 +71,30 @@ void iterate_until_an_end(FixedLanes<V>& s, int16_t n) {
       x[v] = nx;
       xx[v] = _mm256_mullo_epi32(x[v], x[v]);
       yy[v] = _mm256_mullo_epi32(y[v], y[v]);
-      const __m256i escaped = _mm256_cmpgt_epi32(_mm256_srai_epi32(_mm256_add_epi32(xx[v], yy[v]), 26), three);
-      i[v] = _mm256_sub_epi32(i[v], _mm256_andnot_si256(escaped, ones));
+      // (S asr 26) > 3 is S >= 2^28, as a signed comparison.
+      const __m256i escaped = _mm256_cmpgt_epi32(_mm256_add_epi32(xx[v], yy[v]), escape_below);
+      const __m256i stays = _mm256_cmpeq_epi32(_mm256_or_si256(escaped, done[v]), zero);
+      i[v] = _mm256_sub_epi32(i[v], stays);
       if constexpr (Cycles) {
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi32(x[v], sx[v]), _mm256_cmpeq_epi32(y[v], sy[v]));
-        i[v] = _mm256_blendv_epi8(i[v], budget, _mm256_andnot_si256(escaped, repeated));
+        i[v] = _mm256_blendv_epi8(i[v], budget, _mm256_and_si256(stays, repeated));
         const __m256i save = _mm256_cmpeq_epi32(i[v], ns[v]);
         sx[v] = _mm256_blendv_epi8(sx[v], x[v], save);
         sy[v] = _mm256_blendv_epi8(sy[v], y[v], save);
         ns[v] = _mm256_add_epi32(ns[v], _mm256_and_si256(ns[v], save));
       }
-      ended[v] = _mm256_and_si256(_mm256_or_si256(escaped, _mm256_cmpeq_epi32(i[v], budget)), live[v]);
-      any |= _mm256_movemask_epi8(ended[v]);
+      done[v] = _mm256_or_si256(done[v], _mm256_or_si256(escaped, _mm256_cmpeq_epi32(i[v], budget)));
+      done_bits |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(done[v]))) << (v * lanes);
     }
-  } while (!any);
+    if (done_bits != counted_bits) {
+      counted_bits = done_bits;
+      done_lanes = 0;
+      for (uint32_t b = done_bits; b; b &= b - 1) ++done_lanes;
+    }
+  } while (done_lanes < target);
+#pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
-    STORE(x, x[v]), STORE(y, y[v]), STORE(xx, xx[v]), STORE(yy, yy[v]), STORE(i, i[v]), STORE(ended, ended[v]);
+    STORE(x, x[v]), STORE(y, y[v]), STORE(xx, xx[v]), STORE(yy, yy[v]), STORE(i, i[v]), STORE(done, done[v]);
     if constexpr (Cycles) STORE(saved_x, sx[v]), STORE(saved_y, sy[v]), STORE(next_save, ns[v]);
   }
 }
@@ -97,28 +110,33 @@ void fixed_row_avx2(const RowInputs& row, uint8_t* bands) {
     for (int k = 0; k < row.count; ++k) bands[k] = static_cast<uint8_t>(band_of_count(0, row.n));
     return;
   }
+  // Lanes are refilled in batches of a quarter of them: leaving the vector loop
+  // costs more than a few lanes idling for a few iterations.
+  constexpr int total = V * lanes, batch = total / 4 > 0 ? total / 4 : 1;
   FixedLanes<V> s;
   int next = 0;
   int live = 0;
-  for (int j = 0; j < V * lanes; ++j) {
+  for (int j = 0; j < total; ++j) {
     if (next < row.count) {
       start_lane(s, j, row, next++);
       ++live;
     } else {
-      s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.i[j] = s.live[j] = 0;
+      s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.i[j] = 0;
       s.saved_x[j] = s.saved_y[j] = s.next_save[j] = 0;
+      s.done[j] = -1;
       s.point[j] = -1;
     }
   }
   while (live > 0) {
-    iterate_until_an_end<V, Cycles>(s, row.n);
-    for (int j = 0; j < V * lanes; ++j) {
-      if (!s.ended[j]) continue;
+    const int remaining = row.count - next;
+    const int wanted = remaining > 0 ? (batch < live ? batch : live) : live;
+    iterate_until_done<V, Cycles>(s, row.n, total - live + wanted);
+    for (int j = 0; j < total; ++j) {
+      if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = static_cast<uint8_t>(band_of_count(static_cast<int16_t>(s.i[j]), row.n));
       if (next < row.count) {
         start_lane(s, j, row, next++);
       } else {
-        s.live[j] = 0;
         s.point[j] = -1;
         --live;
       }

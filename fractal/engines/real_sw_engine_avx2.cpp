@@ -52,6 +52,7 @@ template <int V, bool Cycles>
 void iterate_until_an_end(RealLanes<V>& s, int16_t n) {
   __m256d x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V];
   __m256i ns[V], i[V], live[V], ended[V];
+#pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
     x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
     cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), live[v] = LOADI(live);
@@ -64,7 +65,8 @@ void iterate_until_an_end(RealLanes<V>& s, int16_t n) {
   int any;
   do {
     any = 0;
-    for (int v = 0; v < V; ++v) {
+  #pragma GCC unroll 8
+  for (int v = 0; v < V; ++v) {
       const __m256d t = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(_mm256_sub_pd(xx[v], yy[v]), cr[v])));
       y[v] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(x[v], y[v]), two), ci[v]);
       x[v] = t;
@@ -87,6 +89,7 @@ void iterate_until_an_end(RealLanes<V>& s, int16_t n) {
       any |= _mm256_movemask_epi8(ended[v]);
     }
   } while (!any);
+#pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
     STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
     STOREI(i, i[v]), STOREI(ended, ended[v]);

@@ -1,0 +1,122 @@
+// Row engines against the per-point kernel, one core, on views of the whole
+// set and a deep zoom. Prints Google Benchmark's table, then each engine's
+// speed-up over the per-point kernel measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/arith.h"
+#include "fractal/engines/row_engine.h"
+
+namespace {
+
+// A 640 x 480 view sampled every `row_step` rows, mapped as the renderer maps it.
+struct Workload {
+  const char* name;
+  float hc, vc, range;
+  int16_t n;
+  int row_step;
+  std::vector<std::vector<float>> zr, zi, cr, ci;
+};
+
+void map_rows(Workload& w) {
+  const int16_t width = 640, height = 480;
+  const float step = w.range / width;
+  const float aspect = static_cast<float>(width * 0.8 / height);
+  for (int16_t row = 0; row < height; row = static_cast<int16_t>(row + w.row_step)) {
+    const float v = static_cast<float>(w.vc - (widen(static_cast<int16_t>(row - height / 2)) * step) * aspect);
+    std::vector<float> h(width);
+    for (int16_t col = 0; col < width; ++col)
+      h[col] = static_cast<float>(widen(static_cast<int16_t>(col - width / 2)) * step + w.hc);
+    w.cr.push_back(h);
+    w.ci.push_back(std::vector<float>(width, v));
+    w.zr.push_back(std::vector<float>(width, 0.0f));
+    w.zi.push_back(std::vector<float>(width, 0.0f));
+  }
+}
+
+std::vector<Workload>& workloads() {
+  static std::vector<Workload> all = [] {
+    std::vector<Workload> w = {
+        {"set-1024", -0.5f, 0.0f, 3.0f, 1024, 8, {}, {}, {}, {}},
+        {"set-32767", -0.5f, 0.0f, 3.0f, 32767, 16, {}, {}, {}, {}},
+        {"seahorse-4096", -0.7435f, 0.1314f, 0.002f, 4096, 16, {}, {}, {}, {}},
+    };
+    for (Workload& x : w) map_rows(x);
+    return w;
+  }();
+  return all;
+}
+
+void run_engine(benchmark::State& state, const EngineEntry* engine, const Workload* w) {
+  std::vector<uint8_t> bands(640);
+  int64_t points = 0;
+  for (auto _ : state) {
+    for (size_t r = 0; r < w->cr.size(); ++r) {
+      RowInputs row;
+      row.count = 640;
+      row.zr = w->zr[r].data(), row.zi = w->zi[r].data(), row.cr = w->cr[r].data(), row.ci = w->ci[r].data();
+      row.n = w->n;
+      row.path = engine->path;
+      engine->run(row, bands.data());
+      benchmark::DoNotOptimize(bands.data());
+      points += row.count;
+    }
+  }
+  state.SetItemsProcessed(points);
+}
+
+// Keeps each run's time per pass so that the ratios can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration) {
+        const std::string name = r.benchmark_name();
+        times[name.substr(0, name.find("/min_time"))] = r.GetAdjustedRealTime();
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+std::string bench_name(const Workload& w, const EngineEntry& e) {
+  return std::string(w.name) + (e.path == ArithPath::fixed ? "/fixed/" : "/real/") + e.name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  for (const Workload& w : workloads())
+    for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
+      if (e->needs_avx2 && !avx2) continue;
+      // The one-lane scalar engines and the per-point kernel at deep budgets are slow; one pass is enough.
+      auto* b = benchmark::RegisterBenchmark(bench_name(w, *e).c_str(), run_engine, e, &w);
+      b->Unit(benchmark::kMillisecond)->MinTime(w.n > 2048 ? 0.2 : 0.5);
+    }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%s build: speed-up over the per-point kernel (same path, same run, one core)\n",
+              arith_is_extended ? "cplane (x87)" : "cplane-sw");
+  for (const Workload& w : workloads())
+    for (ArithPath path : {ArithPath::real, ArithPath::fixed}) {
+      const EngineEntry* first = nullptr;
+      for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e)
+        if (e->path == path && !first) first = e;
+      auto base = reporter.times.find(bench_name(w, *first));
+      if (base == reporter.times.end()) continue;
+      for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
+        auto t = reporter.times.find(bench_name(w, *e));
+        if (e->path != path || t == reporter.times.end()) continue;
+        std::printf("  %-40s %8.2f ms  %7.2fx\n", bench_name(w, *e).c_str(), t->second, base->second / t->second);
+      }
+    }
+  return 0;
+}
