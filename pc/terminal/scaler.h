@@ -1,6 +1,9 @@
 // Fitting the PC monitor's 4:3 picture into the terminal and resampling the
-// frame to the size that fits. Resampling takes, for each target pixel, the
-// source pixel under its centre, so colours stay exact.
+// frame to the size that fits. Resampling takes, for each target pixel, one
+// source pixel of the area it covers, so colours stay exact: the pixel under
+// its centre, or, where the area holds a row or column that forms a line
+// across the frame (the cross-hair), a pixel of that line, so that the line
+// stays visible however small the picture.
 #pragma once
 
 #include <vector>
@@ -21,6 +24,10 @@ PictureSize fit_four_by_three(int max_width, int max_height, double unit_aspect)
 
 // `frame` resampled to `size`.
 IndexedFrame resample(const IndexedFrame& frame, PictureSize size);
+
+// Which rows (by_rows) or columns of `frame` form a line across it: at least
+// three quarters of their pixels differ from the pixels on both sides.
+std::vector<bool> frame_lines(const IndexedFrame& frame, bool by_rows);
 
 // A picture in character cells, each showing two pixels one above the other
 // (the upper half block). A picture of odd pixel height has no lower pixel in

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct FitCase {
@@ -69,6 +71,59 @@ TEST(Resample, ShrinksAWholeModeFrameWithoutReadingOutside) {
   EXPECT_EQ(large.pixels.back(), 1);
   EXPECT_TRUE(resample(IndexedFrame{}, {4, 4}).empty());
   EXPECT_TRUE(resample(frame, {0, 4}).empty());
+}
+
+// A 64 x 48 picture of two colour bands with a cross-hair: one row and one
+// column inverted (index XOR 15), as the selection draws it.
+IndexedFrame banded_frame_with_cross(int cross_row, int cross_col) {
+  IndexedFrame frame;
+  frame.width = 64;
+  frame.height = 48;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) frame.pixels.push_back(static_cast<uint8_t>(x < 20 ? 1 : 4));
+  for (int x = 0; x < 64; ++x) frame.pixels[cross_row * 64 + x] ^= 15;
+  for (int y = 0; y < 48; ++y) frame.pixels[y * 64 + cross_col] ^= 15;
+  return frame;
+}
+
+TEST(Resample, KeepsTheCrossHairVisibleWhenShrinking) {
+  for (const auto& [row, col] : {std::pair{24, 32}, {25, 33}, {0, 0}, {47, 63}, {5, 19}}) {
+    const IndexedFrame frame = banded_frame_with_cross(row, col);
+    const std::vector<bool> rows = frame_lines(frame, true), columns = frame_lines(frame, false);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 1);
+    EXPECT_TRUE(rows[row]);
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), true), 1);
+    EXPECT_TRUE(columns[col]);
+    const IndexedFrame small = resample(frame, {16, 12});  // each target pixel covers 4 x 4
+    const int target_row = row / 4, target_col = col / 4;
+    for (int x = 0; x < 16; ++x) {
+      const int source_x = x == target_col ? col : 4 * x + 2;
+      const uint8_t inverted = (source_x < 20 ? 1 : 4) ^ 15;
+      EXPECT_EQ(small.index_at(x, target_row), x == target_col ? inverted ^ 15 : inverted)
+          << "cross-hair row at " << row << ", column " << x;
+    }
+    for (int y = 0; y < 12; ++y) {
+      if (y == target_row) continue;
+      EXPECT_EQ(small.index_at(target_col, y), (col < 20 ? 1 : 4) ^ 15) << "cross-hair column at " << col;
+      EXPECT_EQ(small.index_at((target_col + 8) % 16, y), ((4 * ((target_col + 8) % 16) + 2) < 20 ? 1 : 4))
+          << "beside the cross-hair";
+    }
+  }
+}
+
+TEST(Resample, APictureWithoutLinesIsSampledAtTheCentres) {
+  // Stripes two pixels wide differ from one neighbour only: no line.
+  IndexedFrame frame;
+  frame.width = 8;
+  frame.height = 8;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) frame.pixels.push_back(static_cast<uint8_t>((y / 2) % 2 * 2 + (x / 2) % 2));
+  const std::vector<bool> rows = frame_lines(frame, true), columns = frame_lines(frame, false);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), true), 0);
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), true), 0);
+  const IndexedFrame small = resample(frame, {2, 2});
+  EXPECT_EQ(small.pixels, (std::vector<uint8_t>{frame.index_at(2, 2), frame.index_at(6, 2), frame.index_at(2, 6),
+                                                frame.index_at(6, 6)}));
 }
 
 TEST(CellsFromFrame, PairsPixelsIntoUpperAndLowerHalves) {
