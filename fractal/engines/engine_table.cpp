@@ -19,6 +19,10 @@ const EngineEntry engine_table[] = {
     {"scalar-2-nocycles", ArithPath::real, real_row_scalar<2, false>, false},
     {"scalar-3-nocycles", ArithPath::real, real_row_scalar<3, false>, false},
     {"scalar-4-nocycles", ArithPath::real, real_row_scalar<4, false>, false},
+    {"scalar-6", ArithPath::real, real_row_scalar<6, true>, false},
+    {"scalar-6-nocycles", ArithPath::real, real_row_scalar<6, false>, false},
+    {"scalar-8", ArithPath::real, real_row_scalar<8, true>, false},
+    {"scalar-8-nocycles", ArithPath::real, real_row_scalar<8, false>, false},
 #if defined(CPLANE_ARITH_SOFTWARE)
     {"avx2-1", ArithPath::real, real_sw_row_avx2<1, true>, true},
     {"avx2-2", ArithPath::real, real_sw_row_avx2<2, true>, true},
@@ -50,12 +54,15 @@ bool simd_switched_off() {
 const EngineEntry* engines_begin() { return engine_table; }
 const EngineEntry* engines_end() { return engine_table + sizeof engine_table / sizeof engine_table[0]; }
 
+// Chosen by the benchmarks: with cycle detection most long orbits end early,
+// and one vector loses fewest lane-iterations in a row's last points; four
+// points in flight saturate the x87.
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
   const bool avx2 = __builtin_cpu_supports("avx2");
-  if (path == ArithPath::fixed) return avx2 ? fixed_row_avx2<3, true> : fixed_row_scalar<4, true>;
+  if (path == ArithPath::fixed) return avx2 ? fixed_row_avx2<1, true> : fixed_row_scalar<4, true>;
 #if defined(CPLANE_ARITH_SOFTWARE)
-  if (avx2) return real_sw_row_avx2<3, true>;
+  if (avx2) return real_sw_row_avx2<1, true>;
 #endif
-  return real_row_scalar<2, true>;
+  return real_row_scalar<4, true>;
 }
