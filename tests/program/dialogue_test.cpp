@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "control/setup_dialogue.h"
 #include "control_pc.h"
 #include "display/colour_tables.h"
@@ -170,7 +172,8 @@ class PaletteFileKey : public testing::TestWithParam<PaletteFileCase> {};
 
 TEST_P(PaletteFileKey, LoadsTheFileIntoItsTable) {
   const PaletteFileCase& c = GetParam();
-  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "dialogue-palette.txt";
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+                                      ("cplane-dialogue-palette-" + std::to_string(::getpid()) + ".txt");
   {
     std::ofstream out(file);
     for (int i = 0; i < 32; ++i) out << 31 - i << (i % 8 == 7 ? "\n" : " ");
@@ -192,7 +195,13 @@ INSTANTIATE_TEST_SUITE_P(Table, PaletteFileKey,
                          testing::Values(PaletteFileCase{"F7 F9", 0, 0, 0, 0}, PaletteFileCase{"F7 F10", 0, 1, 0, 0},
                                          PaletteFileCase{"F6 F10", 7, 0, 0, 7},
                                          PaletteFileCase{"F3 F9", 5, 0, 0, 5}, PaletteFileCase{"F3 F10", 6, 0, 1, 6},
-                                         PaletteFileCase{"F2 F10", 4, 0, 0, 4}));
+                                         PaletteFileCase{"F2 F10", 4, 0, 0, 4}),
+                         [](const testing::TestParamInfo<PaletteFileCase>& info) {
+                           std::string name = info.param.keys;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
 
 struct ResolutionCase {
   const char* keys;
