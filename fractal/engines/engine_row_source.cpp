@@ -19,8 +19,6 @@ int threads_from_environment() {
   return hw > 0 ? static_cast<int>(hw) : 1;
 }
 
-double larger_magnitude(float a, float b) { return std::max(std::fabs(double{a}), std::fabs(double{b})); }
-
 }  // namespace
 
 int16_t compute_row(const ViewTask& view, RowEngine engine, const float* column_values, int16_t mapped_columns,
@@ -39,8 +37,7 @@ int16_t compute_row(const ViewTask& view, RowEngine engine, const float* column_
     zi[k] = julia ? v : view.fixed_i;
     cr[k] = julia ? view.fixed_r : h;
     ci[k] = julia ? view.fixed_i : v;
-    const ValueBounds bounds{larger_magnitude(zr[k], zi[k]), larger_magnitude(cr[k], ci[k])};
-    if (!bounds_cannot_fault(bounds, path)) break;
+    if (!point_cannot_fault(zr[k], zi[k], cr[k], ci[k], path)) break;
   }
   RowInputs inputs;
   inputs.count = k;

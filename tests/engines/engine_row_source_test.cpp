@@ -114,6 +114,11 @@ TEST(NoFaultBounds, PointsJustInsideTheBoundsNeverEndTheProgram) {
   EXPECT_EQ(pc.run([&] { escape_band(-z_in, z_in, -c_in, c_in, 50); }), 0);
   // Refused: beyond the real limits, infinities and NaN.
   const ValueBounds refused[] = {{1.75e19, 0}, {0, 3.3e38}, {1e19, 3e38}, {INFINITY, 0}, {0, NAN}, {NAN, 0}};
+  for (ArithPath path : {ArithPath::real, ArithPath::fixed}) {
+    EXPECT_FALSE(point_cannot_fault(0, NAN, 0, 0, path));
+    EXPECT_FALSE(point_cannot_fault(0, 0, 0, NAN, path));
+    EXPECT_TRUE(point_cannot_fault(-1, 1, -2, 2, path));
+  }
   for (const ValueBounds& b : refused) {
     EXPECT_FALSE(bounds_cannot_fault(b, ArithPath::real)) << b.z_max << " " << b.c_max;
     EXPECT_FALSE(bounds_cannot_fault(b, ArithPath::fixed)) << b.z_max << " " << b.c_max;

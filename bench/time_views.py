@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Whole-view timings: runs the built programs headless on a set of views and
+prints wall times and ratios.
+
+For each view and program path it times the per-point kernel on one thread
+(CPLANE_SIMD=off CPLANE_THREADS=1), the row engines on one thread and on all
+threads, and the same view at budget -5 (no iterations: what the dialogue, the
+mapping and the emulated PC cost), as a share of the one-thread engine time.
+
+usage: time_views.py --build DIR [--no-per-point] [--threads N] [--repeat K]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+# name, display-mode key, colour key, budget, plane key, Zr, Zi, Cr, Ci, range
+VIEWS = [
+    ("whole set", "F7", "F2", 32767, "F1", "0", "0", "-0.5", "0", "3"),
+    ("set at 1024", "F7", "F2", 1024, "F1", "0", "0", "-0.5", "0", "3"),
+    ("zoom at float limit", "F7", "F2", 4096, "F1", "0", "0", "-0.74364", "0.13183", "0.00004"),
+    ("Julia", "F7", "F2", 1024, "F2", "0", "0", "-0.8", "0.156", "3"),
+    ("interior at 32767", "F7", "F2", 32767, "F1", "0", "0", "-0.2", "0", "0.5"),
+    ("Hercules set", "F1", "F1", 1024, "F1", "0", "0", "-0.5", "0", "3"),
+]
+
+# program, first argument, label
+PATHS = [
+    ("cplane", None, "cplane real (x87)"),
+    ("cplane-sw", None, "cplane-sw real"),
+    ("cplane", "1", "fixed point"),
+]
+
+
+def key_script(view, budget):
+    _, mode, colours, _, plane, zr, zi, cr, ci, rng = view
+    answers = "\\n".join([zr, zi, cr, ci, rng]) + "\\n"
+    return f'{mode} {colours} F4 "{budget}\\n" {plane} "{answers}" End'
+
+
+def run_once(program, arg, keys, env_extra):
+    env = dict(os.environ, CPLANE_DISPLAY="none", CPLANE_KEYS=keys, **env_extra)
+    cmd = [program] + ([arg] if arg else [])
+    start = time.perf_counter()
+    done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(cmd)} with {keys!r} ended with status {done.returncode}: "
+                 f"{done.stderr.decode(errors='replace')}")
+    return elapsed
+
+
+def timed(program, arg, keys, env_extra, repeat):
+    return min(run_once(program, arg, keys, env_extra) for _ in range(repeat))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="build directory holding cplane and cplane-sw")
+    parser.add_argument("--no-per-point", action="store_true", help="skip the (slow) per-point runs")
+    parser.add_argument("--threads", type=int, default=os.cpu_count(), help="threads of the 'all' runs")
+    parser.add_argument("--repeat", type=int, default=1, help="runs per measurement; the fastest counts")
+    args = parser.parse_args()
+
+    print(f"{'view':22} {'path':18} {'per-point':>10} {'1 thread':>10} {'x':>7} "
+          f"{args.threads:>3} thr {'scaling':>8} {'outside':>8}")
+    for view in VIEWS:
+        for program, arg, label in PATHS:
+            exe = os.path.join(args.build, program)
+            keys = key_script(view, view[3])
+            one = timed(exe, arg, keys, {"CPLANE_THREADS": "1"}, args.repeat)
+            many = timed(exe, arg, keys, {"CPLANE_THREADS": str(args.threads)}, args.repeat)
+            idle = timed(exe, arg, key_script(view, -5), {"CPLANE_THREADS": "1"}, args.repeat)
+            if args.no_per_point:
+                base, ratio = "-", "-"
+            else:
+                t = timed(exe, arg, keys, {"CPLANE_THREADS": "1", "CPLANE_SIMD": "off"}, 1)
+                base, ratio = f"{t:.3f}", f"{t / one:.1f}"
+            print(f"{view[0]:22} {label:18} {base:>10} {one:10.3f} {ratio:>7} {many:7.3f} "
+                  f"{one / many / args.threads:8.2f} {100 * idle / one:7.1f}%", flush=True)
+    print("\ntimes in seconds, whole process; x = per-point / engines on 1 thread; "
+          "scaling = (1-thread time / all-thread time) / threads; "
+          "outside = the same view at budget -5 as a share of the 1-thread time")
+
+
+if __name__ == "__main__":
+    main()
