@@ -1,0 +1,259 @@
+"""cplane in a terminal, as a user runs it: started from a shell in a tmux
+pane, the dialogue answered with send-keys, the picture captured with its
+colours while it is shown, the cross-hair moved, and the terminal checked
+after End: main screen, the shell usable, `stty -a` as before.
+
+The colours of the captured half blocks are compared with the independent
+reference model: each half block shows the pixel under the centre of the
+area it covers, or a pixel of the cross-hair's line where that area holds it.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import reference as ref  # noqa: E402
+from e2e_common import Failure, PROGRAMS, check, parse_arguments, reference_bands  # noqa: E402
+from session import Session  # noqa: E402
+
+COLUMNS, ROWS = 100, 30
+UPPER_HALF_BLOCK = "\u2580"
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;?]*[A-Za-ln-z]|[()][0-9A-Z]|[=>])")
+
+
+class Pane:
+    def __init__(self, directory):
+        self.socket = "cplane-test-%d" % os.getpid()
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "CPLANE_KEYS",
+                                 "CPLANE_TERMINAL_GRAPHICS", "COLORTERM")}
+        self.env.update({"CPLANE_DISPLAY": "terminal", "PS1": "ready$ ", "TERM": "xterm-256color"})
+        shell = shutil.which("bash")
+        command = [shell, "--norc", "--noprofile"] if shell else ["sh"]
+        self.tmux("new-session", "-d", "-s", "main", "-x", str(COLUMNS), "-y", str(ROWS), "-c", directory,
+                  *command)
+
+    def tmux(self, *args):
+        done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        check(done.returncode == 0, "tmux %s: %s" % (" ".join(args[:2]), done.stderr.decode()))
+        return done.stdout.decode("utf-8", "replace")
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "main", *keys)
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "main", "-l", "--", text)
+        self.keys("Enter")
+
+    def text(self):
+        return self.tmux("capture-pane", "-p", "-t", "main")
+
+    def coloured(self):
+        return self.tmux("capture-pane", "-e", "-p", "-t", "main")
+
+    def alternate_screen(self):
+        return self.tmux("display-message", "-p", "-t", "main", "#{alternate_on}").strip() == "1"
+
+    def wait_for(self, text, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in self.text():
+                return
+            time.sleep(0.05)
+        raise Failure("%r never appeared; the pane shows:\n%s" % (text, self.text()))
+
+    def wait_until_still(self, condition, timeout=60):
+        """The coloured capture once it meets `condition` and stays the same for 0.5 s."""
+        deadline = time.time() + timeout
+        last, since = None, time.time()
+        while time.time() < deadline:
+            now = self.coloured()
+            if now != last:
+                last, since = now, time.time()
+            elif condition(now) and time.time() - since >= 0.5:
+                return now
+            time.sleep(0.1)
+        raise Failure("the pane never settled; it shows:\n%s" % self.text())
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def sgr_colours(params, fg, bg):
+    """The (fg, bg) after one SGR sequence; None is the terminal's default."""
+    values = [int(v) if v else 0 for v in re.split("[;:]", params)] if params else [0]
+    i = 0
+    while i < len(values):
+        v = values[i]
+        if v == 0:
+            fg = bg = None
+        elif v in (38, 48) and i + 4 < len(values) and values[i + 1] == 2:
+            colour = tuple(values[i + 2:i + 5])
+            fg, bg = (colour, bg) if v == 38 else (fg, colour)
+            i += 4
+        elif v in (38, 48) and i + 2 < len(values) and values[i + 1] == 5:
+            colour = ("256", values[i + 2])
+            fg, bg = (colour, bg) if v == 38 else (fg, colour)
+            i += 2
+        elif v == 39:
+            fg = None
+        elif v == 49:
+            bg = None
+        i += 1
+    return fg, bg
+
+
+def half_block_cells(capture):
+    """{(row, column): (upper colour, lower colour)} of every half block."""
+    cells = {}
+    fg = bg = None
+    for row, line in enumerate(capture.split("\n")):
+        column = 0
+        at = 0
+        while at < len(line):
+            m = SGR.match(line, at)
+            if m:
+                fg, bg = sgr_colours(m.group(1), fg, bg)
+                at = m.end()
+                continue
+            m = OTHER_ESCAPE.match(line, at)
+            if m:
+                at = m.end()
+                continue
+            if line[at] == UPPER_HALF_BLOCK:
+                cells[(row, column)] = (fg, bg)
+            column += 1
+            at += 1
+    return cells
+
+
+def picture_box(cells):
+    rows = sorted({r for r, _ in cells})
+    cols = sorted({c for _, c in cells})
+    check(rows and cols, "no half blocks on the screen")
+    top, left = rows[0], cols[0]
+    height, width = rows[-1] - top + 1, cols[-1] - left + 1
+    check(len(cells) == width * height, "the picture is not a full rectangle of half blocks")
+    return top, left, width, height
+
+
+def sample_map(target, source, line=None):
+    """The source index each target index shows: the centre of its area, or
+    the line's index when the area holds it."""
+    out = []
+    for i in range(target):
+        lo, hi = -(-i * source // target), -(-(i + 1) * source // target)
+        out.append(line if line is not None and lo <= line < hi else (2 * i + 1) * source // (2 * target))
+    return out
+
+
+def check_picture(cells, session, cross=None):
+    """Compares every captured half pixel with the reference; `cross`: the
+    cross-hair's (row, column), inverted with the xor mask 15."""
+    top, left, width, height = picture_box(cells)
+    view = session.view(ref.X87)
+    pixel_rows = 2 * height
+    # A 4:3 picture of square half pixels (tmux tells no pixel size).
+    check(abs(3 * width - 4 * pixel_rows) <= 4, "the picture is %d x %d half pixels, not 4:3" % (width, pixel_rows))
+    rows = sample_map(pixel_rows, view.height, cross[0] if cross else None)
+    cols = sample_map(width, view.width, cross[1] if cross else None)
+    wanted = sorted({(r, c) for r in rows for c in cols})
+    bands = reference_bands(view, wanted)
+    colours = session.colours()
+    bad = []
+    for cell_row in range(height):
+        for x in range(width):
+            for half in (0, 1):
+                r, c = rows[2 * cell_row + half], cols[x]
+                index = ref.pixel_index(session.mode, session.table[bands[(r, c)]])
+                if cross and ((r == cross[0]) != (c == cross[1])):
+                    index ^= 15
+                want = colours[index]
+                got = cells[(top + cell_row, left + x)][half]
+                if got != want:
+                    bad.append(((cell_row, x, half), got, want))
+    check(not bad, "%d of %d half pixels differ; first (cell row, column, lower): got, want: %s"
+          % (len(bad), 2 * width * height, bad[:6]))
+    return top, left, width, height
+
+
+def run_session(directory):
+    pane = Pane(directory)
+    try:
+        pane.wait_for("ready$")
+        pane.type("stty -a > before.txt; %s; echo \"status=$?\"; stty -a > after.txt"
+                  % os.path.abspath(PROGRAMS[ref.X87]))
+        session = Session("F7", "F2", 64, 0, ["0", "0", "-0.5", "0", "3"])
+        pane.wait_for("SELECT GRAPHICS MODE")
+        pane.keys("F7")
+        pane.wait_for("SELECT PALETTE")
+        pane.keys("F2")
+        pane.wait_for("SELECT RESOLUTION")
+        pane.keys("F2")
+        pane.wait_for("SELECT COORDINATES")
+        pane.keys("F1")
+        for prompt, answer in zip(("Zr", "Zi", "Cr", "Ci", "range"), session.answers):
+            pane.wait_for("Enter " + ("real " if prompt in ("Zr", "Cr") else "imaginary "
+                                      if prompt in ("Zi", "Ci") else "") + prompt)
+            pane.type(answer)
+
+        full = lambda capture: len(half_block_cells(capture)) >= 60 * 30  # noqa: E731
+        capture = pane.wait_until_still(full)
+        check(pane.alternate_screen(), "the picture is not in the alternate screen")
+        top, left, width, height = check_picture(half_block_cells(capture), session)
+        print("captured picture: %d x %d cells at row %d, column %d" % (width, height, top, left))
+        print("\n".join(capture.split("\n")[14:17]))
+
+        pane.keys("Right")  # shows the cross-hair at the centre
+        capture = pane.wait_until_still(lambda c: c != capture)
+        check_picture(half_block_cells(capture), session, cross=(240, 320))
+
+        pane.keys("End")  # accepts the centre: the parameters in the main screen
+        pane.wait_for("Enter range")
+        check(not pane.alternate_screen(), "still in the alternate screen after the cross-hair")
+        check("Cr = -0.500000" in pane.text(), "no parameter report:\n" + pane.text())
+        pane.type("3")
+        pane.wait_until_still(full)
+        pane.keys("End")  # leaves the program
+        pane.wait_for("status=")
+        pane.type("echo done-$((6 * 7))")
+        pane.wait_for("done-42")
+        text = pane.text()
+        check("status=0" in text, "the program did not end with status 0:\n" + text)
+        check(not pane.alternate_screen(), "the alternate screen is still shown")
+        check(UPPER_HALF_BLOCK not in text, "picture left on the main screen")
+        coloured = pane.coloured()
+        check(not re.search(r"\x1b\[[0-9;]*[34]8;", coloured), "stray colours left on the screen")
+    finally:
+        pane.close()
+    with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, "after.txt")) as a:
+        check(b.read() == a.read(), "stty -a differs from before")
+
+
+def main():
+    parse_arguments()
+    if not shutil.which("tmux"):
+        print("skipped: tmux is not installed")
+        return 0
+    directory = tempfile.mkdtemp(prefix="cplane-tmux-")
+    try:
+        run_session(directory)
+    except Failure as failure:
+        print("FAIL  terminal under tmux: %s" % failure)
+        return 1
+    print("ok    terminal under tmux")
+    shutil.rmtree(directory, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
