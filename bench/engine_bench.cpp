@@ -11,6 +11,7 @@
 
 #include "common/arith.h"
 #include "fractal/engines/row_engine.h"
+#include "fractal/engines/scalar_kernels.h"
 
 namespace {
 
@@ -88,6 +89,40 @@ std::string bench_name(const Workload& w, const EngineEntry& e) {
   return std::string(w.name) + (e.path == ArithPath::fixed ? "/fixed/" : "/real/") + e.name;
 }
 
+// Iterations a workload takes point by point, with or without cycle detection.
+template <class Kernel>
+int64_t iterations_of(const Workload& w, ArithPath path) {
+  int64_t total = 0;
+  for (size_t r = 0; r < w.cr.size(); ++r) {
+    RowInputs row;
+    row.count = 640;
+    row.zr = w.zr[r].data(), row.zi = w.zi[r].data(), row.cr = w.cr[r].data(), row.ci = w.ci[r].data();
+    row.n = w.n;
+    row.path = path;
+    for (int k = 0; k < row.count; ++k) {
+      typename Kernel::State s;
+      Kernel::start(s, row, k);
+      do ++total;
+      while (!Kernel::step(s));
+    }
+  }
+  return total;
+}
+
+void print_iteration_savings() {
+  std::printf("\niterations point by point, without and with exact cycle detection\n");
+  for (const Workload& w : workloads()) {
+    const int64_t real_plain = iterations_of<RealKernel<false>>(w, ArithPath::real);
+    const int64_t real_cycles = iterations_of<RealKernel<true>>(w, ArithPath::real);
+    const int64_t fixed_plain = iterations_of<FixedKernel<false>>(w, ArithPath::fixed);
+    const int64_t fixed_cycles = iterations_of<FixedKernel<true>>(w, ArithPath::fixed);
+    std::printf("  %-16s real %12lld -> %10lld (%6.1fx fewer)   fixed %12lld -> %10lld (%6.1fx fewer)\n", w.name,
+                static_cast<long long>(real_plain), static_cast<long long>(real_cycles),
+                double(real_plain) / double(real_cycles), static_cast<long long>(fixed_plain),
+                static_cast<long long>(fixed_cycles), double(fixed_plain) / double(fixed_cycles));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,5 +153,6 @@ int main(int argc, char** argv) {
         std::printf("  %-40s %8.2f ms  %7.2fx\n", bench_name(w, *e).c_str(), t->second, base->second / t->second);
       }
     }
+  print_iteration_savings();
   return 0;
 }

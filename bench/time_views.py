@@ -4,8 +4,9 @@ prints wall times and ratios.
 
 For each view and program path it times the per-point kernel on one thread
 (CPLANE_SIMD=off CPLANE_THREADS=1), the row engines on one thread and on all
-threads, and the same view at budget -5 (no iterations: what the dialogue, the
-mapping and the emulated PC cost), as a share of the one-thread engine time.
+threads, and the same view at budget -5 (no iterations: what the mapping, the
+drawing and the emulated PC cost, less the start-up and the dialogue), as a
+share of the one-thread engine time.
 
 usage: time_views.py --build DIR [--no-per-point] [--threads N] [--repeat K]
 """
@@ -39,21 +40,27 @@ def key_script(view, budget):
     return f'{mode} {colours} F4 "{budget}\\n" {plane} "{answers}" End'
 
 
-def run_once(program, arg, keys, env_extra):
+def run_once(program, arg, keys, env_extra, ok_status=0):
     env = dict(os.environ, CPLANE_DISPLAY="none", CPLANE_KEYS=keys, **env_extra)
     cmd = [program] + ([arg] if arg else [])
     start = time.perf_counter()
     done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
-    if done.returncode != 0:
+    if done.returncode != ok_status:
         sys.exit(f"{' '.join(cmd)} with {keys!r} ended with status {done.returncode}: "
                  f"{done.stderr.decode(errors='replace')}")
     return elapsed
 
 
-def timed(program, arg, keys, env_extra, repeat):
-    return min(run_once(program, arg, keys, env_extra) for _ in range(repeat))
+def timed(program, arg, keys, env_extra, repeat, ok_status=0):
+    return min(run_once(program, arg, keys, env_extra, ok_status) for _ in range(repeat))
+
+
+def startup_time(exe, arg, repeat):
+    """Start-up and dialogue without a view: the script ends at the first
+    parameter prompt (status 2)."""
+    return timed(exe, arg, 'F7 F2 F4 "1\\n" F1', {"CPLANE_THREADS": "1"}, max(repeat, 3), ok_status=2)
 
 
 def main():
@@ -72,7 +79,8 @@ def main():
             keys = key_script(view, view[3])
             one = timed(exe, arg, keys, {"CPLANE_THREADS": "1"}, args.repeat)
             many = timed(exe, arg, keys, {"CPLANE_THREADS": str(args.threads)}, args.repeat)
-            idle = timed(exe, arg, key_script(view, -5), {"CPLANE_THREADS": "1"}, args.repeat)
+            idle = timed(exe, arg, key_script(view, -5), {"CPLANE_THREADS": "1"}, max(args.repeat, 3))
+            idle -= startup_time(exe, arg, args.repeat)
             if args.no_per_point:
                 base, ratio = "-", "-"
             else:
@@ -82,7 +90,8 @@ def main():
                   f"{one / many / args.threads:8.2f} {100 * idle / one:7.1f}%", flush=True)
     print("\ntimes in seconds, whole process; x = per-point / engines on 1 thread; "
           "scaling = (1-thread time / all-thread time) / threads; "
-          "outside = the same view at budget -5 as a share of the 1-thread time")
+          "outside = the same view at budget -5 (no iterations), less start-up and dialogue, "
+          "as a share of the 1-thread time")
 
 
 if __name__ == "__main__":
