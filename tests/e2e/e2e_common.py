@@ -3,9 +3,11 @@ headless on a key script, reading its screen prints, and computing reference
 bands in parallel."""
 
 import argparse
+import atexit
 import multiprocessing
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -64,10 +66,27 @@ class Run:
         return png_read.read_png(path)
 
 
+_DIRECTORIES = []
+
+
+@atexit.register
+def _remove_directories():
+    for d in _DIRECTORIES:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def new_directory():
+    """A fresh working directory for one run, removed when the script ends."""
+    d = tempfile.mkdtemp(prefix="cplane-e2e-")
+    _DIRECTORIES.append(d)
+    return d
+
+
 def run_program(program, script, args=(), directory=None, env_extra=None, timeout=60):
-    """Runs cplane (X87) or cplane-sw (SW) headless with the key script on stdin."""
+    """Runs cplane (X87) or cplane-sw (SW) headless with the key script on
+    stdin, in `directory` (default: a new one), where its prints land."""
     if directory is None:
-        directory = tempfile.mkdtemp(prefix="cplane-e2e-")
+        directory = new_directory()
     env = dict(os.environ)
     env.pop("CPLANE_KEYS", None)
     env.update({"CPLANE_DISPLAY": "none", "CPLANE_SCREENSHOT_DIR": directory})

@@ -47,7 +47,7 @@ def test_answers_that_are_not_numbers():
     ec.check((s.zr, s.zi, s.cr, s.range) == (parse_single("0.3"), 0.0, -0.5, 2.5), "session model")
     s.ci = parse_single("0.1")
     for program in (ref.X87, ref.SW):
-        directory = ec.tempfile.mkdtemp(prefix="cplane-e2e-")
+        directory = ec.new_directory()
         with open(directory + "/p.txt", "w") as f:
             f.write("3\n 2\tzz 7 7 7\n")
         run = ec.run_program(program, s.script() + ec.keys("F12", "End"), directory=directory)

@@ -47,7 +47,7 @@ def test_input_ending_at_each_wait_is_status_2():
     ]
     for program in (ref.X87, ref.SW):
         for where, typed in steps:
-            directory = ec.tempfile.mkdtemp(prefix="cplane-e2e-")
+            directory = ec.new_directory()
             s.write_palette(directory)
             run = ec.run_program(program, ec.keys(*typed), directory=directory, timeout=10)
             what = "input ends at the %s [%s]" % (where, program)

@@ -31,6 +31,11 @@ CASES = [
      Session("F5", "F2", 100, JULIA, ["0.1", "0", "0.285", "0.01", "2.4"]), False, 1200),
     ("ega 640x350, table 9, near the boundary",
      Session("F6", "F3", 128, MANDELBROT, ["0", "0", "-0.7436", "0.1318", "0.02"]), False, 800),
+    # Palette files with entries beyond a mode's colours: set_colour clamps them.
+    ("cga palette file into table 6, colours 2",
+     Session("F3", "F10", 32, 0, ["0", "0", "-0.5", "0", "3"], palette=[7, -2, 16, 1, 2, 3, 0, 5] * 4), False, 800),
+    ("vga palette file into table 0, set 0",
+     Session("F7", "F9", 32, 1, ["0", "0", "-0.8", "0.156", "3"], palette=list(range(-3, 29))), False, 800),
     ("hercules 720x348, table 3",
      Session("F1", "F1", 32, MANDELBROT, ["0", "0", "-0.5", "0", "3"]), False, 1500),
     ("hercules coarse, table 4, fixed Julia",
@@ -66,7 +71,9 @@ def test_screen_prints():
             else:
                 bands = ec.reference_bands(view, ec.sample_pixels(view.width, view.height, count))
             args = ["1"] if fixed else []
-            run = ec.run_program(program, s.script() + ec.keys("F12", "End"), args)
+            directory = ec.new_directory()
+            s.write_palette(directory)
+            run = ec.run_program(program, s.script() + ec.keys("F12", "End"), args, directory)
             try:
                 check_print(run, s, bands, "%s [%s]" % (name, program))
             except ec.Failure as failure:
@@ -76,7 +83,7 @@ def test_screen_prints():
 
 def test_programs_differ_where_the_rounding_does():
     # The centre pixel of the "m just above 4" view: each program's own band.
-    s = CASES[3][1]
+    s = next(case[1] for case in CASES if case[0] == "vga, m just above 4 at the centre")
     got = {p: s.view(p).band(240, 320) for p in (ref.X87, ref.SW)}
     ec.check(got == {ref.X87: 0, ref.SW: 1}, "reference bands at the centre: %s" % got)
 
@@ -90,7 +97,7 @@ def test_hercules_palette_file_spills():
         view = s.view(program)
         rows = [0, 100, 173, 174, 175, 250, 347]
         bands = ec.reference_bands(view, [(r, c) for r in rows for c in range(720)])
-        directory = ec.tempfile.mkdtemp(prefix="cplane-e2e-")
+        directory = ec.new_directory()
         s.write_palette(directory)
         run = ec.run_program(program, s.script() + ec.keys("F12", "End"), directory=directory)
         check_status(run, "palette file [%s]" % program)

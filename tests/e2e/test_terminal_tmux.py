@@ -83,6 +83,9 @@ class Pane:
             time.sleep(0.1)
         raise Failure("the pane never settled; it shows:\n%s" % self.text())
 
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
+
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -213,6 +216,14 @@ def run_session(directory):
         print("captured picture: %d x %d cells at row %d, column %d" % (width, height, top, left))
         print("\n".join(capture.split("\n")[14:17]))
 
+        # A resize draws the picture again at the new size, down to a tiny terminal.
+        for columns, rows in ((60, 20), (16, 8), (COLUMNS, ROWS)):
+            pane.resize(columns, rows)
+            resized = pane.wait_until_still(lambda c: bool(half_block_cells(c)) and c != capture)
+            _, _, width, height = check_picture(half_block_cells(resized), session)
+            check(width <= columns and height <= rows, "the picture does not fit %d x %d" % (columns, rows))
+            capture = resized
+
         pane.keys("Right")  # shows the cross-hair at the centre
         capture = pane.wait_until_still(lambda c: c != capture)
         check_picture(half_block_cells(capture), session, cross=(240, 320))
@@ -233,8 +244,18 @@ def run_session(directory):
         check(UPPER_HALF_BLOCK not in text, "picture left on the main screen")
         coloured = pane.coloured()
         check(not re.search(r"\x1b\[[0-9;]*[34]8;", coloured), "stray colours left on the screen")
+
+        # Ctrl-C in the dialogue ends the program; the terminal is as before.
+        pane.type("%s; echo \"status=$?\"; stty -a > after-interrupt.txt" % os.path.abspath(PROGRAMS[ref.X87]))
+        pane.wait_for("SELECT GRAPHICS MODE")
+        pane.keys("C-c")
+        pane.wait_for("status=130")
+        pane.type("echo done-$((6 * 8))")
+        pane.wait_for("done-48")
     finally:
         pane.close()
+    with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, "after-interrupt.txt")) as a:
+        check(b.read() == a.read(), "stty -a differs from before after Ctrl-C")
     with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, "after.txt")) as a:
         check(b.read() == a.read(), "stty -a differs from before")
 
