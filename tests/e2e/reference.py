@@ -419,3 +419,27 @@ def parameter_report(zr, zi, cr, ci):
     return ("\f\n\n\n\tThe parameters of the central pixel are:"
             "\n\n\t\tZr = %f\n\n\t\tZi = %f\n\n\t\tCr = %f\n\n\t\tCi = %f"
             "\n\n\n\n\tEnter range " % (zr, zi, cr, ci))
+
+
+def text_screen(stream):
+    """The 80 x 25 text screen after the text written since the last form
+    feed: tab stops every 8 columns, "\\n" starts a line, scrolling at the
+    bottom. Returned as a print shows it: 25 lines, trailing blanks removed."""
+    stream = stream[stream.rfind("\f") + 1:]
+    lines = [[" "] * 80 for _ in range(25)]
+    row = col = 0
+    for ch in stream:
+        if ch == "\n":
+            row, col = row + 1, 0
+        elif ch == "\t":
+            col = min(79, (col // 8 + 1) * 8)
+            continue
+        else:
+            lines[row][col] = ch
+            col += 1
+            if col == 80:
+                row, col = row + 1, 0
+        if row == 25:
+            lines = lines[1:] + [[" "] * 80]
+            row = 24
+    return "".join("".join(line).rstrip() + "\n" for line in lines)

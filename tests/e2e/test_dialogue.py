@@ -74,9 +74,31 @@ def test_other_keys_redraw_and_ordinary_keys_wait():
         ec.check(first.rows == second.rows, "[%s] the redrawn view differs" % program)
 
 
+def test_text_screen_prints():
+    # F12 on the resolution menu and at the new range prompt prints the text
+    # screen as it stands.
+    s = Session("F6", "F1", 32, 1, ["0.25", "0", "-0.8", "0.156", "2.5"])
+    for program in (ref.X87, ref.SW):
+        script = bytearray(s.script())
+        at_menu = script.index(ec.keys(s.palette_key)) + 2
+        script[at_menu:at_menu] = ec.keys("F12")
+        script += ec.keys("Left", "Down", "End", "F12", "3\n", "End")
+        run = ec.run_program(program, bytes(script))
+        ec.check(run.status == 0, "[%s] status %d, stderr %r" % (program, run.status, run.stderr))
+        view = s.view(program)
+        report = ref.parameter_report(*ref.recentre(view, view.centre_row + 1, view.centre_col))
+        for number, text in ((1, ref.RESOLUTION_MENU), (2, report)):
+            path = "%s/screen-%03d.txt" % (run.directory, number)
+            ec.check(ec.os.path.exists(path), "[%s] no text print %d" % (program, number))
+            with open(path, encoding="latin-1") as f:
+                got = f.read()
+            want = ref.text_screen(text)
+            ec.check(got == want, "[%s] text print %d:\n%s\nwant:\n%s" % (program, number, got, want))
+
+
 def main():
     return ec.run_tests([test_whole_session_transcript, test_answers_that_are_not_numbers,
-                         test_other_keys_redraw_and_ordinary_keys_wait])
+                         test_other_keys_redraw_and_ordinary_keys_wait, test_text_screen_prints])
 
 
 if __name__ == "__main__":
