@@ -9,6 +9,14 @@ namespace {
   throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
+// SDL's video drivers that draw into memory only, unless the user asked for one.
+bool shows_a_window(const char* driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr) return false;
+  if (asked != nullptr && SDL_strcasecmp(asked, driver) == 0) return true;
+  return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
 Size texture_size(SDL_Texture* texture) {
   Size size;
   if (texture != nullptr) SDL_QueryTexture(texture, nullptr, nullptr, &size.w, &size.h);
@@ -21,6 +29,12 @@ SdlScreen::SdlScreen(const char* title) {
   // The PC handles SIGINT and SIGTERM itself; SDL would turn them into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdl_failed("cannot start SDL video");
+  if (!shows_a_window(SDL_GetCurrentVideoDriver())) {
+    // With no display server SDL falls back to a driver that shows nothing: a
+    // program that waits for keys from a window nobody can see would hang.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("no display server reachable for the window");
+  }
   SDL_Rect desktop{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &desktop);
   Size size = initial_window_size({desktop.w, desktop.h});

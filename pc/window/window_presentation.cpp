@@ -24,7 +24,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto refresh_interval = std::chrono::milliseconds(16);  // a capture at most this often unless urgent
+constexpr auto refresh_interval = std::chrono::milliseconds(33);  // a capture at most this often unless urgent
 constexpr auto blink_interval = std::chrono::milliseconds(267);   // the cursor's phase, as on the VGA
 constexpr int idle_wait_ms = 20;  // the window looks for restore() at least this often
 

@@ -65,7 +65,7 @@ class WindowRun:
                    CPLANE_SCREENSHOT_DIR=self.directory)
         env.pop("CPLANE_KEYS", None)
         env.update(env_extra or {})
-        self.process = subprocess.Popen([e2e.PROGRAMS[program]], cwd=self.directory, env=env,
+        self.process = subprocess.Popen([os.path.abspath(e2e.PROGRAMS[program])], cwd=self.directory, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         self.window = self._find_window()
