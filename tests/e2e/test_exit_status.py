@@ -63,8 +63,10 @@ OVERFLOW_CASES = [
     ("real path, Zr = 1.7e19 stays in range", [], ["1.7e19", "0", "0", "0", "1"], 0, 0),
     ("mapping beyond the single range", [], ["0", "0", "3e38", "0", "3.4e38"], 3, 3),
     ("fixed path, Zr = 524288", ["1"], ["524288", "0", "0", "0", "1"], 0, 3),
-    ("fixed path, Cr = 4096", ["1"], ["0", "0", "4096", "0", "0.001"], 0, 3),
+    ("fixed path, Cr = 4096 at the centre", ["1"], ["0", "0", "4096", "0", "3"], 0, 3),
     ("fixed path, Cr = 4095.99", ["1"], ["0", "0", "4095.99", "0", "0.001"], 0, 0),
+    ("fixed path, Cr = 3000 wraps in 32 bits", ["1"], ["0", "0", "3000", "0.5", "0.01"], 0, 0),
+    ("fixed path, Zr = 600000.25 keeps its low 32 bits", ["1"], ["600000.25", "0", "0.1", "0", "1"], 0, 3),
     # beyond 2^63 scaled the coprocessor's conversion itself fails: an error report
     ("fixed path, Zr = 2e15", ["1"], ["2e15", "0", "0", "0", "1"], 3, 3),
 ]
