@@ -26,8 +26,7 @@ CASES = [
 
 def test_keys_typed_ahead():
     failures = []
-    for name, s, key, rows in CASES:
-        program = ref.X87
+    for (name, s, key, rows), program in [(c, p) for c in CASES for p in (ref.X87, ref.SW)]:
         view = s.view(program)
         drawn = view.height if rows is None else rows
         pixels = [(r, c) for r in range(drawn) for c in range(view.width)] if rows else \
@@ -42,7 +41,7 @@ def test_keys_typed_ahead():
         run = ec.run_program(program, b"", env_extra={"CPLANE_KEYS": keys_text})
         try:
             ec.check(run.status == 0, "%s: status %d, stderr %r" % (name, run.status, run.stderr))
-            ec.compare_pixels(run.screen(1), expected, name)
+            ec.compare_pixels(run.screen(1), expected, "%s [%s]" % (name, program))
         except ec.Failure as failure:
             failures.append(str(failure))
     ec.check(not failures, "\n".join(failures))
