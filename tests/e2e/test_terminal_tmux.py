@@ -246,12 +246,14 @@ def run_session(directory):
         check(not re.search(r"\x1b\[[0-9;]*[34]8;", coloured), "stray colours left on the screen")
 
         # Ctrl-C in the dialogue ends the program; the terminal is as before.
-        pane.type("%s; echo \"status=$?\"; stty -a > after-interrupt.txt" % os.path.abspath(PROGRAMS[ref.X87]))
+        # The shell stops a command list whose program a signal ended, so the
+        # status is asked for by the next command.
+        pane.type(os.path.abspath(PROGRAMS[ref.X87]))
         pane.wait_for("SELECT GRAPHICS MODE")
         pane.keys("C-c")
-        pane.wait_for("status=130")
-        pane.type("echo done-$((6 * 8))")
-        pane.wait_for("done-48")
+        pane.wait_for("ready$")  # the menu cleared the screen: this is the new prompt
+        pane.type("echo \"interrupted=$?\"; stty -a > after-interrupt.txt")
+        pane.wait_for("interrupted=130")
     finally:
         pane.close()
     with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, "after-interrupt.txt")) as a:
