@@ -267,6 +267,13 @@ def test_hercules_picture_in_amber_then_close(server):
 def test_dialogue_text_with_a_blinking_cursor_then_close(server):
     run = WindowRun(server)
     try:
+        def grey_pixels(shot):
+            return sum(1 for i in range(0, len(shot), 3) if shot[i:i + 3] == b"\xaa\xaa\xaa")
+
+        deadline = time.monotonic() + 10
+        while grey_pixels(run.screenshot()) < 500:
+            check(time.monotonic() < deadline, "the menu's text does not appear in light grey")
+            time.sleep(0.1)
         shots = set()
         deadline = time.monotonic() + 2.0
         while time.monotonic() < deadline:
@@ -276,8 +283,6 @@ def test_dialogue_text_with_a_blinking_cursor_then_close(server):
         check(len(frames) == 2, "expected the cursor's two phases, saw %d different frames" % len(frames))
         differing = sum(a != b for a, b in zip(frames[0], frames[1]))
         check(0 < differing < 3 * 200, "the phases differ in %d bytes, more than a cursor" % differing)
-        grey = sum(1 for i in range(0, len(frames[0]), 3) if frames[0][i:i + 3] == b"\xaa\xaa\xaa")
-        check(grey > 500, "the menu's text shows only %d light grey pixels" % grey)
         run.close_window()
         status, err = run.wait()
         check(status == 0, "closing the window ended with status %d: %s" % (status, err))
