@@ -17,6 +17,11 @@ const int terminating_signals[] = {
     SIGQUIT,  // Ctrl-backslash
     SIGTERM,  // kill
     SIGHUP,   // terminal closed
+    SIGABRT,  // abort(), an exception nobody caught
+    SIGSEGV,  // faults: the process ends (and dumps core) as it would have
+    SIGBUS,
+    SIGFPE,
+    SIGILL,
 };
 
 void on_terminating(int signal_number) {

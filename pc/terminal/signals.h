@@ -1,6 +1,6 @@
-// Signal handling of the terminal presentation. Terminating signals restore
-// the terminal and then end the process as the signal would have (status
-// 128 + signal). Suspending (Ctrl-Z) hands the terminal back first and takes it
+// Signal handling of the terminal presentation. Terminating signals and
+// faults restore the terminal and then end the process as the signal would
+// have (the shell sees 128 + signal). Suspending (Ctrl-Z) hands the terminal back first and takes it
 // again on resume; a resize and a resume are noted for the next refresh.
 #pragma once
 

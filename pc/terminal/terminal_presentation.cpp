@@ -29,6 +29,8 @@ constexpr int probe_timeout_ms = 1000;
 constexpr std::chrono::milliseconds half_block_interval{40};
 constexpr std::chrono::milliseconds image_interval{200};
 
+constexpr std::string_view clear_text_screen = "\033[H\033[2J";
+
 GraphicsChoice choose_graphics(const ProbeAnswers& answers) {
   if (auto forced = forced_graphics(std::getenv("CPLANE_TERMINAL_GRAPHICS"))) return *forced;
   GraphicsChoice choice;
@@ -89,6 +91,7 @@ class TerminalPresentation final : public Presentation {
   GraphicsScreen screen_;
   Rgb phosphor_;
   std::string output_;
+  std::string held_text_;  // written while graphics was shown: sent on the way back to text
   IndexedFrame frame_;
   const Pc* pc_ = nullptr;  // the PC this presentation shows, once refresh was called
   bool graphics_shown_ = false;
@@ -126,15 +129,21 @@ void TerminalPresentation::follow_text_mode() {
 
 void TerminalPresentation::text_written(std::string_view text) {
   follow_text_mode();
-  if (graphics_shown_) return;
+  if (graphics_shown_) {
+    append_text(held_text_, text);
+    return;
+  }
   append_text(output_, text);
   send();
 }
 
 void TerminalPresentation::screen_cleared() {
   follow_text_mode();
-  if (graphics_shown_) return;
-  output_ += "\033[H\033[2J";
+  if (graphics_shown_) {
+    held_text_ = clear_text_screen;
+    return;
+  }
+  output_ += clear_text_screen;
   send();
 }
 
@@ -149,6 +158,8 @@ void TerminalPresentation::leave_graphics() {
   output_ += "\033[0m";
   if (screen_.kind() == GraphicsKind::kitty) encode_kitty_delete(output_);
   output_ += "\033[?1049l\033[?25h";
+  output_ += held_text_;
+  held_text_.clear();
   send();
   note_alternate_screen(false);
   graphics_shown_ = false;

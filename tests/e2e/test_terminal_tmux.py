@@ -11,6 +11,7 @@ area it covers, or a pixel of the cross-hair's line where that area holds it.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -189,6 +190,32 @@ def check_picture(cells, session, cross=None):
     return top, left, width, height
 
 
+PROMPTS = ("Enter real Zr", "Enter imaginary Zi", "Enter real Cr", "Enter imaginary Ci", "Enter range")
+
+
+def answer_dialogue(pane, session):
+    """Answers the menus and prompts of the VGA session F7 F2 F2 F1."""
+    for menu, key in (("SELECT GRAPHICS MODE", "F7"), ("SELECT PALETTE", "F2"),
+                      ("SELECT RESOLUTION", "F2"), ("SELECT COORDINATES", "F1")):
+        pane.wait_for(menu)
+        pane.keys(key)
+    for prompt, answer in zip(PROMPTS, session.answers):
+        pane.wait_for(prompt)
+        pane.type(answer)
+
+
+def full(capture):
+    """Whether the capture holds a whole picture of the 100 x 30 pane."""
+    return len(half_block_cells(capture)) >= 60 * 30
+
+
+def program_pid(pane):
+    shell = pane.tmux("display-message", "-p", "-t", "main", "#{pane_pid}").strip()
+    children = subprocess.run(["ps", "-o", "pid=", "--ppid", shell], stdout=subprocess.PIPE).stdout.split()
+    check(len(children) == 1, "expected the program as the shell's one child, found %s" % children)
+    return int(children[0])
+
+
 def run_session(directory):
     pane = Pane(directory)
     try:
@@ -196,20 +223,7 @@ def run_session(directory):
         pane.type("stty -a > before.txt; %s; echo \"status=$?\"; stty -a > after.txt"
                   % os.path.abspath(PROGRAMS[ref.X87]))
         session = Session("F7", "F2", 64, 0, ["0", "0", "-0.5", "0", "3"])
-        pane.wait_for("SELECT GRAPHICS MODE")
-        pane.keys("F7")
-        pane.wait_for("SELECT PALETTE")
-        pane.keys("F2")
-        pane.wait_for("SELECT RESOLUTION")
-        pane.keys("F2")
-        pane.wait_for("SELECT COORDINATES")
-        pane.keys("F1")
-        for prompt, answer in zip(("Zr", "Zi", "Cr", "Ci", "range"), session.answers):
-            pane.wait_for("Enter " + ("real " if prompt in ("Zr", "Cr") else "imaginary "
-                                      if prompt in ("Zi", "Ci") else "") + prompt)
-            pane.type(answer)
-
-        full = lambda capture: len(half_block_cells(capture)) >= 60 * 30  # noqa: E731
+        answer_dialogue(pane, session)
         capture = pane.wait_until_still(full)
         check(pane.alternate_screen(), "the picture is not in the alternate screen")
         top, left, width, height = check_picture(half_block_cells(capture), session)
@@ -254,10 +268,22 @@ def run_session(directory):
         pane.wait_for("ready$")  # the menu cleared the screen: this is the new prompt
         pane.type("echo \"interrupted=$?\"; stty -a > after-interrupt.txt")
         pane.wait_for("interrupted=130")
+
+        # A kill while the picture is shown: the main screen and settings are back.
+        pane.type(os.path.abspath(PROGRAMS[ref.X87]))
+        answer_dialogue(pane, session)
+        pane.wait_until_still(full)
+        check(pane.alternate_screen(), "the picture is not in the alternate screen")
+        os.kill(program_pid(pane), signal.SIGTERM)
+        pane.wait_for("ready$")
+        pane.type("echo \"terminated=$?\"; stty -a > after-kill.txt")
+        pane.wait_for("terminated=143")
+        check(not pane.alternate_screen(), "the alternate screen is still shown after a kill")
     finally:
         pane.close()
-    with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, "after-interrupt.txt")) as a:
-        check(b.read() == a.read(), "stty -a differs from before after Ctrl-C")
+    for after, way in (("after-interrupt.txt", "Ctrl-C"), ("after-kill.txt", "a kill")):
+        with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, after)) as a:
+            check(b.read() == a.read(), "stty -a differs from before after %s" % way)
     with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, "after.txt")) as a:
         check(b.read() == a.read(), "stty -a differs from before")
 

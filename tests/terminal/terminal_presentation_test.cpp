@@ -167,10 +167,11 @@ TEST(TerminalPresentation, TextAsTextAndGraphicsInTheAlternateScreen) {
   EXPECT_EQ(drawn, "\033[1;9H\033[38;2;255;255;85;48;2;0;0;170m\xE2\x96\x80\xE2\x96\x80\033[0m")
       << "only the changed cells";
 
+  pc.console.write("held");  // written while graphics is shown: appears back in text
   pc.video.set_mode(text_mode);
   pc.console.write("back");
   drawn = terminal.take_until("back");
-  EXPECT_TRUE(contains(drawn, "\033[?1049l\033[?25h")) << start_of(drawn);
+  EXPECT_TRUE(contains(drawn, "\033[?1049l\033[?25hheldback")) << start_of(drawn);
 }
 
 TEST(TerminalPresentation, KeysTypedAreDecoded) {
