@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "pc/key_script.h"
 #include "pc/none/none_presentation.h"
@@ -43,23 +44,22 @@ bool display_server_reachable() {
   return (x && *x) || (wayland && *wayland);
 }
 
-std::string default_display() {
+// The presentations to try when CPLANE_DISPLAY does not name one, best first.
+std::vector<std::string> default_displays() {
+  std::vector<std::string> displays;
 #ifdef CPLANE_HAVE_WINDOW
-  if (display_server_reachable()) return "window";
+  if (display_server_reachable()) displays.push_back("window");
 #endif
 #ifdef CPLANE_HAVE_TERMINAL
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "terminal";
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) displays.push_back("terminal");
 #endif
   (void)display_server_reachable;
-  return "none";
+  displays.push_back("none");
+  return displays;
 }
 
-// The presentation CPLANE_DISPLAY asks for; nullptr with a message if it cannot be had.
-std::unique_ptr<Presentation> make_presentation(std::string& error) {
-  const char* asked = std::getenv("CPLANE_DISPLAY");
-  const std::string display = (asked && *asked) ? asked : default_display();
-  const char* keys = std::getenv("CPLANE_KEYS");
-  if (display == "none") return make_none_presentation(keys);
+std::unique_ptr<Presentation> make_named_presentation(const std::string& display, std::string& error) {
+  if (display == "none") return make_none_presentation(std::getenv("CPLANE_KEYS"));
 #ifdef CPLANE_HAVE_TERMINAL
   if (display == "terminal") return make_terminal_presentation();
 #endif
@@ -70,6 +70,23 @@ std::unique_ptr<Presentation> make_presentation(std::string& error) {
     error = "CPLANE_DISPLAY=" + display + ": this build has no " + display + " presentation";
   } else {
     error = "CPLANE_DISPLAY=" + display + ": expected window, terminal or none";
+  }
+  return nullptr;
+}
+
+// The presentation CPLANE_DISPLAY asks for; nullptr with a message if it cannot
+// be had. Without CPLANE_DISPLAY, a window that cannot open (a display variable
+// with no server behind it) gives way to the terminal, and that to none.
+std::unique_ptr<Presentation> make_presentation(std::string& error) {
+  const char* asked = std::getenv("CPLANE_DISPLAY");
+  const bool chosen = asked && *asked;
+  const std::vector<std::string> displays = chosen ? std::vector<std::string>{asked} : default_displays();
+  for (size_t i = 0; i < displays.size(); ++i) {
+    try {
+      if (auto presentation = make_named_presentation(displays[i], error)) return presentation;
+    } catch (const std::exception& e) {
+      if (i + 1 == displays.size()) throw;
+    }
   }
   return nullptr;
 }
