@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing missing Debian packages) and runs every test:
 # the unit and in-process tests, the end-to-end runs of both programs, and the
-# same tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# same tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the fuzz targets for a bounded time (when clang-14 is present).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps test
@@ -16,5 +17,10 @@ if [ "${CPLANE_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake --build build-sanitize -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE slow
+fi
+# Fuzzing for a bounded time (about a minute), then the kept crash cases replayed.
+if [ "${CPLANE_SKIP_FUZZ:-0}" != 1 ] && command -v clang++-14 >/dev/null \
+    && dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'install ok installed'; then
+  scripts/fuzz 10
 fi
 echo "All tests passed."
