@@ -12,8 +12,8 @@ namespace {
 
 int threads_from_environment() {
   if (const char* v = std::getenv("CPLANE_THREADS")) {
-    const int n = std::atoi(v);
-    if (n > 0) return std::min(n, 256);
+    const long n = std::strtol(v, nullptr, 10);  // saturates where atoi would be undefined
+    if (n > 0) return static_cast<int>(std::min(n, 256L));
   }
   const unsigned hw = std::thread::hardware_concurrency();
   return hw > 0 ? static_cast<int>(hw) : 1;
