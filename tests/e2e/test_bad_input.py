@@ -179,6 +179,30 @@ def test_standard_input_closed_or_a_directory():
     run_table(cases, row)
 
 
+# ------------------------------------------------------------------ settings
+
+# (setting, value, status, stderr); the keys are a whole picture, then End
+SETTING_CASES = [
+    ("CPLANE_DISPLAY", "bogus", 2, "cplane: CPLANE_DISPLAY=bogus: expected window, terminal or none\n"),
+    ("CPLANE_DISPLAY", "terminal", 2, "cplane: the terminal presentation needs a terminal on standard input and output\n"),
+    ("CPLANE_KEYS", '"abc', 2, "cplane: CPLANE_KEYS, character 1: quoted text is not closed\n"),
+    ("CPLANE_KEYS", "F7 F99", 2, 'cplane: CPLANE_KEYS, character 4: unknown key name "F99"\n'),
+    ("CPLANE_KEYS", '"\\q"', 2, "cplane: CPLANE_KEYS, character 2: unknown escape \\q\n"),
+    ("CPLANE_KEYS", "", 2, INPUT_ENDED),
+    ("CPLANE_THREADS", "99999999999999999999", 0, ""),
+    ("CPLANE_THREADS", "-3", 0, ""),
+    ("CPLANE_THREADS", "many", 0, ""),
+]
+
+
+def test_bad_settings():
+    def row(name, value, status, stderr):
+        what = "%s=%r" % (name, value)
+        o = run(ref.X87, K(*DIALOGUE, "End"), env={name: value}, what=what)
+        check_outcome(o, what, status, stderr=stderr, wall=10)
+    run_table(SETTING_CASES, row)
+
+
 # ------------------------------------------------------------------ typed answers
 
 BIG = 10 * 1000 * 1000
@@ -603,6 +627,7 @@ def main():
     return ec.run_tests([
         test_end_of_input_at_every_screen_and_prompt,
         test_standard_input_closed_or_a_directory,
+        test_bad_settings,
         test_typed_answers_of_any_kind,
         test_budgets_beyond_16_bits,
         test_palette_files,
