@@ -148,8 +148,6 @@ void TerminalPresentation::screen_cleared() {
 }
 
 void TerminalPresentation::enter_graphics() {
-  note_alternate_screen(true);
-  output_ += "\033[?1049h\033[?25l";
   graphics_shown_ = true;
   redraw_ = true;
 }
@@ -167,8 +165,10 @@ void TerminalPresentation::leave_graphics() {
 
 void TerminalPresentation::draw(const Pc& pc) {
   if (redraw_) {
+    // Also after a suspension, which handed the main screen back to the shell.
+    note_alternate_screen(true);
+    output_ += "\033[?1049h\033[?25l\033[2J";
     screen_.set_size(terminal_size(out_fd_));
-    output_ += "\033[2J";
   }
   const bool adapter_changed = pc.video.changes() != drawn_changes_ || pc.video.mode() != drawn_mode_;
   if (redraw_ || adapter_changed || pc.shown() == Pc::Shown::hercules) {

@@ -220,8 +220,8 @@ def run_session(directory):
     pane = Pane(directory)
     try:
         pane.wait_for("ready$")
-        pane.type("stty -a > before.txt; %s; echo \"status=$?\"; stty -a > after.txt"
-                  % os.path.abspath(PROGRAMS[ref.X87]))
+        pane.type("stty -a > before.txt")
+        pane.type(os.path.abspath(PROGRAMS[ref.X87]))
         session = Session("F7", "F2", 64, 0, ["0", "0", "-0.5", "0", "3"])
         answer_dialogue(pane, session)
         capture = pane.wait_until_still(full)
@@ -238,6 +238,15 @@ def run_session(directory):
             check(width <= columns and height <= rows, "the picture does not fit %d x %d" % (columns, rows))
             capture = resized
 
+        # Ctrl-Z hands the terminal back to the shell as it was; fg brings the picture back.
+        pane.keys("C-z")
+        pane.wait_for("Stopped")
+        check(not pane.alternate_screen(), "the alternate screen is still shown while suspended")
+        pane.type("stty -a > suspended.txt; fg")
+        capture = pane.wait_until_still(full)
+        check(pane.alternate_screen(), "the picture is not back in the alternate screen after fg")
+        check_picture(half_block_cells(capture), session)
+
         pane.keys("Right")  # shows the cross-hair at the centre
         capture = pane.wait_until_still(lambda c: c != capture)
         check_picture(half_block_cells(capture), session, cross=(240, 320))
@@ -248,9 +257,9 @@ def run_session(directory):
         check("Cr = -0.500000" in pane.text(), "no parameter report:\n" + pane.text())
         pane.type("3")
         pane.wait_until_still(full)
-        pane.keys("End")  # leaves the program
-        pane.wait_for("status=")
-        pane.type("echo done-$((6 * 7))")
+        pane.keys("End")  # leaves the program; the report cleared the screen, so this is the new prompt
+        pane.wait_for("ready$")
+        pane.type("echo \"status=$?\"; stty -a > after.txt; echo done-$((6 * 7))")
         pane.wait_for("done-42")
         text = pane.text()
         check("status=0" in text, "the program did not end with status 0:\n" + text)
@@ -281,7 +290,7 @@ def run_session(directory):
         check(not pane.alternate_screen(), "the alternate screen is still shown after a kill")
     finally:
         pane.close()
-    for after, way in (("after-interrupt.txt", "Ctrl-C"), ("after-kill.txt", "a kill")):
+    for after, way in (("suspended.txt", "Ctrl-Z"), ("after-interrupt.txt", "Ctrl-C"), ("after-kill.txt", "a kill")):
         with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, after)) as a:
             check(b.read() == a.read(), "stty -a differs from before after %s" % way)
     with open(os.path.join(directory, "before.txt")) as b, open(os.path.join(directory, "after.txt")) as a:
