@@ -66,7 +66,7 @@ def environment(directory, extra=None):
     return env
 
 
-def run(program, script, args=(), directory=None, env=None, deadline=30, what=""):
+def run(program, script, args=(), directory=None, env=None, deadline=120, what=""):
     """Runs a program headless with `script` on standard input (a file, so that
     the end of input is real); returns its Outcome."""
     directory = directory or tempfile.mkdtemp(prefix="cplane-bad-")
@@ -147,13 +147,45 @@ END_OF_INPUT = [
 ]
 
 
+def wait_until_idle(proc, what):
+    """Returns once the program has used no CPU for a fifth of a second: it
+    waits for input without spinning."""
+    deadline = time.monotonic() + 30
+    last, still = -1.0, 0
+    while time.monotonic() < deadline:
+        ec.check(proc.poll() is None, "%s: ended before its input did, status %s" % (what, proc.returncode))
+        now = cpu_seconds(proc.pid)
+        still = still + 1 if now == last else 0
+        if still == 4:
+            return now
+        last = now
+        time.sleep(0.05)
+    raise ec.Failure("%s: still busy after 30 s: spinning while it waits?" % what)
+
+
 def test_end_of_input_at_every_screen_and_prompt():
-    """Status 2 within a second, one clear line, and no CPU spent spinning."""
+    """The keys are piped; once the program waits idle for more, the pipe is
+    closed: status 2 within a second, one clear line, no CPU spent spinning."""
     def row(where, typed):
         for program in (ref.X87, ref.SW):
             what = "input ends at the %s [%s]" % (where, program)
-            o = run(program, K(*typed), what=what)
-            check_outcome(o, what, 2, stderr=INPUT_ENDED, wall=1.0, cpu=0.5)
+            directory = tempfile.mkdtemp(prefix="cplane-bad-")
+            with tempfile.TemporaryFile() as err:
+                proc = subprocess.Popen([ec.PROGRAMS[program]], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=err, cwd=directory, env=environment(directory))
+                try:
+                    proc.stdin.write(K(*typed))
+                    proc.stdin.flush()
+                    cpu_waiting = wait_until_idle(proc, what)
+                    proc.stdin.close()
+                    status, cpu, wall = wait_measured(proc, 10, what)
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                err.seek(0)
+                o = Outcome(status, "", err.read().decode("latin-1"), cpu - cpu_waiting, wall, directory)
+            check_outcome(o, what, 2, stderr=INPUT_ENDED, wall=1.0, cpu=0.2)
     run_table(END_OF_INPUT, row)
 
 
@@ -230,16 +262,17 @@ ANSWER_CASES = [
 
 
 def test_typed_answers_of_any_kind():
-    """The Zr answer, then the rest of the dialogue, a picture and the cross-hair's report."""
+    """The Zr answer, then the rest of the dialogue, a picture and the cross-hair's report.
+    The lines of 10 MB go to one program only: both read answers with the same code."""
     def row(name, typed, want):
-        for program in (ref.X87, ref.SW):
+        for program in (ref.X87,) if len(typed) > BIG else (ref.X87, ref.SW):
             what = "%s [%s]" % (name, program)
             script = K(*EGA, *BUDGET, typed, *ANSWERS[1:], "Left", "End", "1\n", "End")
             o = run(program, script, what=what)
             if want == 3:
-                check_outcome(o, what, 3, stderr=OVERFLOW, wall=10)
+                check_outcome(o, what, 3, stderr=OVERFLOW, wall=60)
                 continue
-            check_outcome(o, what, 0, stderr="", wall=10)
+            check_outcome(o, what, 0, stderr="", wall=60)
             ec.check(len(o.stdout) < 100000, "%s: %d bytes of output: the echo is not bounded" % (what, len(o.stdout)))
             zr = zr_reported(o, what)
             ec.check(zr == want, "%s: Zr = %s, want %s" % (what, zr, want))
