@@ -38,7 +38,8 @@ void apply_raw(int fd) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  while (tcsetattr(fd, TCSAFLUSH, &raw) < 0 && errno == EINTR) {
+  // Keys typed before the switch are kept, as the BIOS keeps keys typed ahead.
+  while (tcsetattr(fd, TCSADRAIN, &raw) < 0 && errno == EINTR) {
   }
 }
 

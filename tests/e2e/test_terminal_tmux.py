@@ -204,6 +204,16 @@ def answer_dialogue(pane, session):
         pane.type(answer)
 
 
+def start_program(pane):
+    """Starts cplane from a cleared screen, so that no menu of an earlier run is mistaken for its own."""
+    pane.type("clear")
+    deadline = time.time() + 10
+    while "SELECT" in pane.text() or "Enter" in pane.text():
+        check(time.time() < deadline, "the screen was not cleared")
+        time.sleep(0.05)
+    pane.type(os.path.abspath(PROGRAMS[ref.X87]))
+
+
 def full(capture):
     """Whether the capture holds a whole picture of the 100 x 30 pane."""
     return len(half_block_cells(capture)) >= 60 * 30
@@ -271,7 +281,7 @@ def run_session(directory):
         # Ctrl-C in the dialogue ends the program; the terminal is as before.
         # The shell stops a command list whose program a signal ended, so the
         # status is asked for by the next command.
-        pane.type(os.path.abspath(PROGRAMS[ref.X87]))
+        start_program(pane)
         pane.wait_for("SELECT GRAPHICS MODE")
         pane.keys("C-c")
         pane.wait_for("ready$")  # the menu cleared the screen: this is the new prompt
@@ -279,7 +289,7 @@ def run_session(directory):
         pane.wait_for("interrupted=130")
 
         # A kill while the picture is shown: the main screen and settings are back.
-        pane.type(os.path.abspath(PROGRAMS[ref.X87]))
+        start_program(pane)
         answer_dialogue(pane, session)
         pane.wait_until_still(full)
         check(pane.alternate_screen(), "the picture is not in the alternate screen")
