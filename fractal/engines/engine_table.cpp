@@ -54,15 +54,15 @@ bool simd_switched_off() {
 const EngineEntry* engines_begin() { return engine_table; }
 const EngineEntry* engines_end() { return engine_table + sizeof engine_table / sizeof engine_table[0]; }
 
-// Chosen by the benchmarks: with cycle detection most long orbits end early,
-// and one vector loses fewest lane-iterations in a row's last points; four
-// points in flight saturate the x87.
+// Chosen by the benchmarks (bench/engine_bench.cpp): with cycle detection most
+// long orbits end early, so few vectors in flight lose fewest lane-iterations
+// in a row's last points; four points in flight saturate the x87.
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
   const bool avx2 = __builtin_cpu_supports("avx2");
   if (path == ArithPath::fixed) return avx2 ? fixed_row_avx2<1, true> : fixed_row_scalar<4, true>;
 #if defined(CPLANE_ARITH_SOFTWARE)
-  if (avx2) return real_sw_row_avx2<1, true>;
+  if (avx2) return real_sw_row_avx2<2, true>;
 #endif
   return real_row_scalar<4, true>;
 }

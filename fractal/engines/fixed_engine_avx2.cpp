@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int lanes = 8;
+constexpr int steps_per_check = 4;
 
 template <int V>
 struct alignas(32) FixedLanes {
@@ -45,7 +46,11 @@ void start_lane(FixedLanes<V>& s, int j, const RowInputs& row, int k) {
 
 // Iterates every vector until at least `target` lanes are done (ended or
 // empty). A done lane keeps its count: only active lanes count iterations, and
-// the rest of its state is left to run on unused.
+// the rest of its state is left to run on unused. Cycles are looked for every
+// steps_per_check iterations: the state is saved at the first check once the
+// count reaches a power of two, and a later check that finds it again has found
+// a cycle (any cycle is found once the saving interval exceeds its length
+// times steps_per_check).
 template <int V, bool Cycles>
 void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
   __m256i x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V], ns[V], i[V], done[V];
@@ -62,28 +67,38 @@ void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
   uint32_t done_bits = 0, counted_bits = 0;
   int done_lanes = 0;
   do {
+#pragma GCC unroll 4
+    for (int u = 0; u < steps_per_check; ++u) {
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) {
+        const __m256i nx =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_sub_epi32(xx[v], yy[v]), 6), cr[v]), 7);
+        const __m256i p = _mm256_mullo_epi32(x[v], y[v]);
+        y[v] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_slli_epi32(p, 1), 6), ci[v]), 7);
+        x[v] = nx;
+        xx[v] = _mm256_mullo_epi32(x[v], x[v]);
+        yy[v] = _mm256_mullo_epi32(y[v], y[v]);
+        // (S asr 26) > 3 is S >= 2^28, as a signed comparison.
+        const __m256i escaped = _mm256_cmpgt_epi32(_mm256_add_epi32(xx[v], yy[v]), escape_below);
+        const __m256i stays = _mm256_cmpeq_epi32(_mm256_or_si256(escaped, done[v]), zero);
+        i[v] = _mm256_sub_epi32(i[v], stays);
+        done[v] = _mm256_or_si256(done[v], _mm256_or_si256(escaped, _mm256_cmpeq_epi32(i[v], budget)));
+      }
+    }
     done_bits = 0;
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      const __m256i nx = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_sub_epi32(xx[v], yy[v]), 6), cr[v]), 7);
-      const __m256i p = _mm256_mullo_epi32(x[v], y[v]);
-      y[v] = _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(_mm256_slli_epi32(p, 1), 6), ci[v]), 7);
-      x[v] = nx;
-      xx[v] = _mm256_mullo_epi32(x[v], x[v]);
-      yy[v] = _mm256_mullo_epi32(y[v], y[v]);
-      // (S asr 26) > 3 is S >= 2^28, as a signed comparison.
-      const __m256i escaped = _mm256_cmpgt_epi32(_mm256_add_epi32(xx[v], yy[v]), escape_below);
-      const __m256i stays = _mm256_cmpeq_epi32(_mm256_or_si256(escaped, done[v]), zero);
-      i[v] = _mm256_sub_epi32(i[v], stays);
       if constexpr (Cycles) {
+        const __m256i active = _mm256_cmpeq_epi32(done[v], zero);
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi32(x[v], sx[v]), _mm256_cmpeq_epi32(y[v], sy[v]));
-        i[v] = _mm256_blendv_epi8(i[v], budget, _mm256_and_si256(stays, repeated));
-        const __m256i save = _mm256_cmpeq_epi32(i[v], ns[v]);
+        const __m256i cycle = _mm256_and_si256(active, repeated);
+        i[v] = _mm256_blendv_epi8(i[v], budget, cycle);
+        done[v] = _mm256_or_si256(done[v], cycle);
+        const __m256i save = _mm256_andnot_si256(_mm256_cmpgt_epi32(ns[v], i[v]), active);
         sx[v] = _mm256_blendv_epi8(sx[v], x[v], save);
         sy[v] = _mm256_blendv_epi8(sy[v], y[v], save);
         ns[v] = _mm256_add_epi32(ns[v], _mm256_and_si256(ns[v], save));
       }
-      done[v] = _mm256_or_si256(done[v], _mm256_or_si256(escaped, _mm256_cmpeq_epi32(i[v], budget)));
       done_bits |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(done[v]))) << (v * lanes);
     }
     if (done_bits != counted_bits) {

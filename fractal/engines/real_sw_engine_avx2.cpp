@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int lanes = 4;
+constexpr int steps_per_check = 4;
 constexpr double escape_threshold = 0x1.000001p2;
 
 template <int V>
@@ -22,8 +23,7 @@ struct alignas(32) RealLanes {
   double saved_x[V * lanes], saved_y[V * lanes];
   int64_t next_save[V * lanes];
   int64_t i[V * lanes];
-  int64_t live[V * lanes];   // -1 while the lane holds a point
-  int64_t ended[V * lanes];  // -1 when the lane's point ended in the last run
+  int64_t done[V * lanes];  // -1 when the lane's point has ended or the lane is empty
   int point[V * lanes];
 };
 
@@ -39,7 +39,7 @@ void start_lane(RealLanes<V>& s, int j, const RowInputs& row, int k) {
   s.saved_y[j] = s.y[j];
   s.next_save[j] = 1;
   s.i[j] = 0;
-  s.live[j] = -1;
+  s.done[j] = 0;
   s.point[j] = k;
 }
 
@@ -48,51 +48,72 @@ void start_lane(RealLanes<V>& s, int j, const RowInputs& row, int k) {
 #define LOADI(f) _mm256_load_si256(reinterpret_cast<const __m256i*>(&s.f[v * lanes]))
 #define STOREI(f, r) _mm256_store_si256(reinterpret_cast<__m256i*>(&s.f[v * lanes]), r)
 
+// Iterates every vector until at least `target` lanes are done (ended or
+// empty). A done lane keeps its count: only active lanes count iterations, and
+// the rest of its state is left to run on unused. Cycles are looked for every
+// steps_per_check iterations, as in the fixed-point engine.
 template <int V, bool Cycles>
-void iterate_until_an_end(RealLanes<V>& s, int16_t n) {
+void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
   __m256d x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V];
-  __m256i ns[V], i[V], live[V], ended[V];
+  __m256i ns[V], i[V], done[V];
 #pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
     x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
-    cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), live[v] = LOADI(live);
+    cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), done[v] = LOADI(done);
     if constexpr (Cycles) sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
   }
   const __m256d two = _mm256_set1_pd(2.0);
   const __m256d threshold = _mm256_set1_pd(escape_threshold);
-  const __m256i ones = _mm256_set1_epi64x(-1);
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i budget = _mm256_set1_epi64x(n);
-  int any;
+  // The done lanes as bits, one per lane; counted only when they change.
+  uint32_t done_bits = 0, counted_bits = 0;
+  int done_lanes = 0;
   do {
-    any = 0;
-  #pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) {
-      const __m256d t = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(_mm256_sub_pd(xx[v], yy[v]), cr[v])));
-      y[v] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(x[v], y[v]), two), ci[v]);
-      x[v] = t;
-      xx[v] = _mm256_mul_pd(x[v], x[v]);
-      yy[v] = _mm256_mul_pd(y[v], y[v]);
-      const __m256i escaped =
-          _mm256_castpd_si256(_mm256_cmp_pd(_mm256_add_pd(xx[v], yy[v]), threshold, _CMP_GT_OQ));
-      i[v] = _mm256_sub_epi64(i[v], _mm256_andnot_si256(escaped, ones));
+#pragma GCC unroll 4
+    for (int u = 0; u < steps_per_check; ++u) {
+#pragma GCC unroll 8
+      for (int v = 0; v < V; ++v) {
+        const __m256d t = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(_mm256_sub_pd(xx[v], yy[v]), cr[v])));
+        y[v] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(x[v], y[v]), two), ci[v]);
+        x[v] = t;
+        xx[v] = _mm256_mul_pd(x[v], x[v]);
+        yy[v] = _mm256_mul_pd(y[v], y[v]);
+        const __m256i escaped =
+            _mm256_castpd_si256(_mm256_cmp_pd(_mm256_add_pd(xx[v], yy[v]), threshold, _CMP_GT_OQ));
+        const __m256i stays = _mm256_cmpeq_epi64(_mm256_or_si256(escaped, done[v]), zero);
+        i[v] = _mm256_sub_epi64(i[v], stays);
+        done[v] = _mm256_or_si256(done[v], _mm256_or_si256(escaped, _mm256_cmpeq_epi64(i[v], budget)));
+      }
+    }
+    done_bits = 0;
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
       if constexpr (Cycles) {
+        const __m256i active = _mm256_cmpeq_epi64(done[v], zero);
         const __m256i bx = _mm256_castpd_si256(x[v]), by = _mm256_castpd_si256(y[v]);
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx[v])),
                                                   _mm256_cmpeq_epi64(by, _mm256_castpd_si256(sy[v])));
-        i[v] = _mm256_blendv_epi8(i[v], budget, _mm256_andnot_si256(escaped, repeated));
-        const __m256d save = _mm256_castsi256_pd(_mm256_cmpeq_epi64(i[v], ns[v]));
+        const __m256i cycle = _mm256_and_si256(active, repeated);
+        i[v] = _mm256_blendv_epi8(i[v], budget, cycle);
+        done[v] = _mm256_or_si256(done[v], cycle);
+        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns[v], i[v]), active));
         sx[v] = _mm256_blendv_pd(sx[v], x[v], save);
         sy[v] = _mm256_blendv_pd(sy[v], y[v], save);
         ns[v] = _mm256_add_epi64(ns[v], _mm256_and_si256(ns[v], _mm256_castpd_si256(save)));
       }
-      ended[v] = _mm256_and_si256(_mm256_or_si256(escaped, _mm256_cmpeq_epi64(i[v], budget)), live[v]);
-      any |= _mm256_movemask_epi8(ended[v]);
+      done_bits |= static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(done[v]))) << (v * lanes);
     }
-  } while (!any);
+    if (done_bits != counted_bits) {
+      counted_bits = done_bits;
+      done_lanes = 0;
+      for (uint32_t b = done_bits; b; b &= b - 1) ++done_lanes;
+    }
+  } while (done_lanes < target);
 #pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
     STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
-    STOREI(i, i[v]), STOREI(ended, ended[v]);
+    STOREI(i, i[v]), STOREI(done, done[v]);
     if constexpr (Cycles) STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
   }
 }
@@ -110,28 +131,33 @@ void real_sw_row_avx2(const RowInputs& row, uint8_t* bands) {
     for (int k = 0; k < row.count; ++k) bands[k] = static_cast<uint8_t>(band_of_count(0, row.n));
     return;
   }
+  // Lanes are refilled in batches of a quarter of them (at least one): leaving
+  // the vector loop costs more than a lane idling for a few iterations.
+  constexpr int total = V * lanes, batch = total / 4 > 0 ? total / 4 : 1;
   RealLanes<V> s;
   int next = 0;
   int live = 0;
-  for (int j = 0; j < V * lanes; ++j) {
+  for (int j = 0; j < total; ++j) {
     if (next < row.count) {
       start_lane(s, j, row, next++);
       ++live;
     } else {
       s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
-      s.i[j] = s.live[j] = s.next_save[j] = 0;
+      s.i[j] = s.next_save[j] = 0;
+      s.done[j] = -1;
       s.point[j] = -1;
     }
   }
   while (live > 0) {
-    iterate_until_an_end<V, Cycles>(s, row.n);
-    for (int j = 0; j < V * lanes; ++j) {
-      if (!s.ended[j]) continue;
+    const int remaining = row.count - next;
+    const int wanted = remaining > 0 ? (batch < live ? batch : live) : live;
+    iterate_until_done<V, Cycles>(s, row.n, total - live + wanted);
+    for (int j = 0; j < total; ++j) {
+      if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = static_cast<uint8_t>(band_of_count(static_cast<int16_t>(s.i[j]), row.n));
       if (next < row.count) {
         start_lane(s, j, row, next++);
       } else {
-        s.live[j] = 0;
         s.point[j] = -1;
         --live;
       }
