@@ -8,7 +8,7 @@ threads, and the same view at budget -5 (no iterations: what the mapping, the
 drawing and the emulated PC cost, less the start-up and the dialogue), as a
 share of the one-thread engine time.
 
-usage: time_views.py --build DIR [--no-per-point] [--threads N] [--repeat K]
+usage: time_views.py --build DIR [--no-per-point | --all-per-point] [--threads N] [--repeat K]
 """
 import argparse
 import os
@@ -16,7 +16,10 @@ import subprocess
 import sys
 import time
 
-# name, display-mode key, colour key, budget, plane key, Zr, Zi, Cr, Ci, range
+# name, display-mode key, colour key, budget, plane key, Zr, Zi, Cr, Ci, range.
+# The per-point kernel takes minutes on the interior view: it runs only with
+# --all-per-point.
+SLOW_PER_POINT = {"interior at 32767"}
 VIEWS = [
     ("whole set", "F7", "F2", 32767, "F1", "0", "0", "-0.5", "0", "3"),
     ("set at 1024", "F7", "F2", 1024, "F1", "0", "0", "-0.5", "0", "3"),
@@ -67,6 +70,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="build directory holding cplane and cplane-sw")
     parser.add_argument("--no-per-point", action="store_true", help="skip the (slow) per-point runs")
+    parser.add_argument("--all-per-point", action="store_true", help="also time the per-point kernel where it takes minutes")
     parser.add_argument("--threads", type=int, default=os.cpu_count(), help="threads of the 'all' runs")
     parser.add_argument("--repeat", type=int, default=1, help="runs per measurement; the fastest counts")
     args = parser.parse_args()
@@ -81,7 +85,7 @@ def main():
             many = timed(exe, arg, keys, {"CPLANE_THREADS": str(args.threads)}, args.repeat)
             idle = timed(exe, arg, key_script(view, -5), {"CPLANE_THREADS": "1"}, max(args.repeat, 3))
             idle -= startup_time(exe, arg, args.repeat)
-            if args.no_per_point:
+            if args.no_per_point or (view[0] in SLOW_PER_POINT and not args.all_per_point):
                 base, ratio = "-", "-"
             else:
                 t = timed(exe, arg, keys, {"CPLANE_THREADS": "1", "CPLANE_SIMD": "off"}, 1)

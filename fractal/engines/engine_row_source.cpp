@@ -1,6 +1,7 @@
 #include "fractal/engines/engine_row_source.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,9 +75,7 @@ int16_t EngineRowSource::row_bands(int16_t row, uint8_t* bands) {
   if (workers_.empty() || row < 0 || row >= view_.height)
     return compute_row(view_, engine_, column_values_, mapped_columns_, row, bands);
   Slot& slot = slots_[row % lookahead_rows];
-  for (int ready = slot.ready_row.load(std::memory_order_acquire); ready != row;
-       ready = slot.ready_row.load(std::memory_order_acquire))
-    slot.ready_row.wait(ready, std::memory_order_acquire);
+  wait_for_row(slot, row);
   std::memcpy(bands, slot.bands, static_cast<size_t>(slot.count));
   const int16_t count = slot.count;
   shown_rows_.store(row + 1, std::memory_order_release);
@@ -102,6 +101,21 @@ void EngineRowSource::stop_workers() {
   shown_rows_.notify_all();
   for (std::thread& w : workers_) w.join();
   workers_.clear();
+}
+
+// Waits for a worker to finish the row. Rows of a quick view come every few
+// microseconds, far less than a sleep and a wake-up take: the renderer spins
+// for a while before it sleeps.
+void EngineRowSource::wait_for_row(Slot& slot, int row) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point spin_until = clock::now() + std::chrono::microseconds(200);
+  for (int spins = 0; slot.ready_row.load(std::memory_order_acquire) != row; ++spins) {
+    __builtin_ia32_pause();
+    if (spins % 64 == 0 && clock::now() > spin_until) break;
+  }
+  for (int ready = slot.ready_row.load(std::memory_order_acquire); ready != row;
+       ready = slot.ready_row.load(std::memory_order_acquire))
+    slot.ready_row.wait(ready, std::memory_order_acquire);
 }
 
 // Waits until the row's slot is free: the row lookahead_rows before it is shown.

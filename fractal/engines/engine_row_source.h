@@ -48,6 +48,7 @@ class EngineRowSource : public RowBandSource {
   void stop_workers();
   void work();
   void wait_for_room(int row);
+  void wait_for_row(Slot& slot, int row);
 
   int threads_;
   ViewTask view_{};
