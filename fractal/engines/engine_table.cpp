@@ -33,6 +33,7 @@ const EngineEntry engine_table[] = {
     {"avx2-4-nocycles", ArithPath::real, real_sw_row_avx2<4, false>, true},
 #endif
     {"per-point", ArithPath::fixed, per_point_engine, false},
+    {"scalar-points", ArithPath::fixed, fixed_row_scalar_points, false},
     {"scalar-4", ArithPath::fixed, fixed_row_scalar<4, true>, false},
     {"scalar-4-nocycles", ArithPath::fixed, fixed_row_scalar<4, false>, false},
     {"avx2-1", ArithPath::fixed, fixed_row_avx2<1, true>, true},
@@ -56,11 +57,12 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 
 // Chosen by the benchmarks (bench/engine_bench.cpp): with cycle detection most
 // long orbits end early, so few vectors in flight lose fewest lane-iterations
-// in a row's last points; four points in flight saturate the x87.
+// in a row's last points; four points in flight saturate the x87, while the
+// fixed-point chain on scalar registers runs best one point at a time.
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
   const bool avx2 = __builtin_cpu_supports("avx2");
-  if (path == ArithPath::fixed) return avx2 ? fixed_row_avx2<1, true> : fixed_row_scalar<4, true>;
+  if (path == ArithPath::fixed) return avx2 ? fixed_row_avx2<1, true> : fixed_row_scalar_points;
 #if defined(CPLANE_ARITH_SOFTWARE)
   if (avx2) return real_sw_row_avx2<2, true>;
 #endif

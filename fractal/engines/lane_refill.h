@@ -60,3 +60,20 @@ void run_lanes(const RowInputs& row, uint8_t* bands) {
     bands[point[j]] = static_cast<uint8_t>(band_of_count(Kernel::count(lane[j]), row.n));
   }
 }
+
+// The same kernel one point after the other: no lane bookkeeping, for where
+// the kernel's own chain is short enough (fixed point on scalar registers).
+template <class Kernel>
+void run_points(const RowInputs& row, uint8_t* bands) {
+  for (int k = 0; k < row.count; ++k) {
+    int16_t count = 0;
+    if (row.n > 0) {
+      typename Kernel::State s;
+      Kernel::start(s, row, k);
+      while (!Kernel::step(s)) {
+      }
+      count = Kernel::count(s);
+    }
+    bands[k] = static_cast<uint8_t>(band_of_count(count, row.n));
+  }
+}

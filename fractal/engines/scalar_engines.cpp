@@ -13,6 +13,8 @@ void fixed_row_scalar(const RowInputs& row, uint8_t* bands) {
   run_lanes<FixedKernel<Cycles>, Lanes>(row, bands);
 }
 
+void fixed_row_scalar_points(const RowInputs& row, uint8_t* bands) { run_points<FixedKernel<true>>(row, bands); }
+
 template void real_row_scalar<1, true>(const RowInputs&, uint8_t*);
 template void real_row_scalar<2, true>(const RowInputs&, uint8_t*);
 template void real_row_scalar<3, true>(const RowInputs&, uint8_t*);

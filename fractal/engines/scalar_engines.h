@@ -10,3 +10,5 @@ template <int Lanes, bool Cycles>
 void real_row_scalar(const RowInputs& row, uint8_t* bands);
 template <int Lanes, bool Cycles>
 void fixed_row_scalar(const RowInputs& row, uint8_t* bands);
+// One point after the other, with cycle detection.
+void fixed_row_scalar_points(const RowInputs& row, uint8_t* bands);
