@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "common/view_state.h"
@@ -130,4 +131,14 @@ TEST(EngineSelection, FastestEngineMatchesTheKernelOnAWholeView) {
   }
 }
 
+}  // namespace
+
+namespace {
+TEST(EngineSelection, SimdOffForcesThePerPointKernel) {
+  setenv("CPLANE_SIMD", "off", 1);
+  EXPECT_EQ(fastest_engine(ArithPath::real), per_point_engine);
+  EXPECT_EQ(fastest_engine(ArithPath::fixed), per_point_engine);
+  unsetenv("CPLANE_SIMD");
+  EXPECT_NE(fastest_engine(ArithPath::fixed), per_point_engine);
+}
 }  // namespace
