@@ -4,7 +4,8 @@ prints wall times and ratios.
 
 For each view and program path it times the per-point kernel on one thread
 (CPLANE_SIMD=off CPLANE_THREADS=1), the row engines on one thread and on all
-threads, and the same view at budget -5 (no iterations: what the mapping, the
+threads (scaling: of the view time, without the start-up and the dialogue),
+and the same view at budget -5 (no iterations: what the mapping, the
 drawing and the emulated PC cost, less the start-up and the dialogue), as a
 share of the one-thread engine time.
 
@@ -83,19 +84,19 @@ def main():
             keys = key_script(view, view[3])
             one = timed(exe, arg, keys, {"CPLANE_THREADS": "1"}, args.repeat)
             many = timed(exe, arg, keys, {"CPLANE_THREADS": str(args.threads)}, args.repeat)
-            idle = timed(exe, arg, key_script(view, -5), {"CPLANE_THREADS": "1"}, max(args.repeat, 3))
-            idle -= startup_time(exe, arg, args.repeat)
+            start = startup_time(exe, arg, args.repeat)
+            idle = timed(exe, arg, key_script(view, -5), {"CPLANE_THREADS": "1"}, max(args.repeat, 3)) - start
             if args.no_per_point or (view[0] in SLOW_PER_POINT and not args.all_per_point):
                 base, ratio = "-", "-"
             else:
                 t = timed(exe, arg, keys, {"CPLANE_THREADS": "1", "CPLANE_SIMD": "off"}, 1)
                 base, ratio = f"{t:.3f}", f"{t / one:.1f}"
             print(f"{view[0]:22} {label:18} {base:>10} {one:10.3f} {ratio:>7} {many:7.3f} "
-                  f"{one / many / args.threads:8.2f} {100 * idle / one:7.1f}%", flush=True)
+                  f"{(one - start) / (many - start) / args.threads:8.2f} {100 * idle / (one - start):7.1f}%", flush=True)
     print("\ntimes in seconds, whole process; x = per-point / engines on 1 thread; "
-          "scaling = (1-thread time / all-thread time) / threads; "
-          "outside = the same view at budget -5 (no iterations), less start-up and dialogue, "
-          "as a share of the 1-thread time")
+          "scaling = (1-thread view time / all-thread view time) / threads, "
+          "view time = process time less start-up and dialogue; "
+          "outside = the same view at budget -5 (no iterations) as a share of the 1-thread view time")
 
 
 if __name__ == "__main__":

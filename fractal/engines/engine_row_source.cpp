@@ -72,7 +72,7 @@ void EngineRowSource::begin_view(const ViewTask& view) {
 }
 
 int16_t EngineRowSource::row_bands(int16_t row, uint8_t* bands) {
-  if (workers_.empty() || row < 0 || row >= view_.height)
+  if (threads_ <= 1 || row < 0 || row >= view_.height)
     return compute_row(view_, engine_, column_values_, mapped_columns_, row, bands);
   Slot& slot = slots_[row % lookahead_rows];
   wait_for_row(slot, row);
@@ -90,12 +90,13 @@ void EngineRowSource::start_workers() {
   next_row_.store(0);
   shown_rows_.store(0);
   cancelled_.store(false);
-  workers_.reserve(static_cast<size_t>(threads_));
-  for (int t = 0; t < threads_; ++t) workers_.emplace_back([this] { work(); });
+  // The renderer's own thread computes too, while it waits.
+  workers_.reserve(static_cast<size_t>(threads_ - 1));
+  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
 }
 
 void EngineRowSource::stop_workers() {
-  if (workers_.empty()) return;
+  if (threads_ <= 1) return;
   cancelled_.store(true);
   shown_rows_.store(1 << 30);  // wakes every worker waiting for room
   shown_rows_.notify_all();
@@ -103,19 +104,44 @@ void EngineRowSource::stop_workers() {
   workers_.clear();
 }
 
-// Waits for a worker to finish the row. Rows of a quick view come every few
-// microseconds, far less than a sleep and a wake-up take: the renderer spins
-// for a while before it sleeps.
+// Waits for the row. Meanwhile the renderer's thread computes rows ahead that
+// no worker has taken, so that all threads compute even when a worker is
+// held up; when none is left it spins a while (rows of a quick view come
+// every few microseconds, far less than a sleep and a wake-up take), then sleeps.
 void EngineRowSource::wait_for_row(Slot& slot, int row) {
   using clock = std::chrono::steady_clock;
-  const clock::time_point spin_until = clock::now() + std::chrono::microseconds(200);
+  clock::time_point spin_until = clock::now() + std::chrono::microseconds(200);
   for (int spins = 0; slot.ready_row.load(std::memory_order_acquire) != row; ++spins) {
+    if (compute_a_row_ahead(row)) {
+      spin_until = clock::now() + std::chrono::microseconds(200);
+      continue;
+    }
     __builtin_ia32_pause();
     if (spins % 64 == 0 && clock::now() > spin_until) break;
   }
   for (int ready = slot.ready_row.load(std::memory_order_acquire); ready != row;
        ready = slot.ready_row.load(std::memory_order_acquire))
     slot.ready_row.wait(ready, std::memory_order_acquire);
+}
+
+// Takes the next row no one has taken, if it is within the look-ahead of the
+// row being shown, and computes it.
+bool EngineRowSource::compute_a_row_ahead(int shown_row) {
+  int next = next_row_.load(std::memory_order_relaxed);
+  while (next < view_.height && next < shown_row + lookahead_rows) {
+    if (next_row_.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {
+      compute_into_slot(next);
+      return true;
+    }
+  }
+  return false;
+}
+
+void EngineRowSource::compute_into_slot(int row) {
+  Slot& slot = slots_[row % lookahead_rows];
+  slot.count = compute_row(view_, engine_, column_values_, mapped_columns_, static_cast<int16_t>(row), slot.bands);
+  slot.ready_row.store(row, std::memory_order_release);
+  slot.ready_row.notify_all();
 }
 
 // Waits until the row's slot is free: the row lookahead_rows before it is shown.
@@ -132,10 +158,7 @@ void EngineRowSource::work() {
     if (row >= view_.height || cancelled_.load(std::memory_order_relaxed)) return;
     wait_for_room(row);
     if (cancelled_.load(std::memory_order_relaxed)) return;
-    Slot& slot = slots_[row % lookahead_rows];
-    slot.count = compute_row(view_, engine_, column_values_, mapped_columns_, static_cast<int16_t>(row), slot.bands);
-    slot.ready_row.store(row, std::memory_order_release);
-    slot.ready_row.notify_all();
+    compute_into_slot(row);
   }
 }
 

@@ -3,9 +3,9 @@
 //
 // Threads: CPLANE_THREADS (default: every hardware thread). With one, each row
 // is computed on the program's thread when the renderer asks for it. With more,
-// that many workers take rows in order, at most `lookahead_rows` ahead of the
-// row being shown; the renderer still receives rows strictly in order on its
-// own thread, and end_view (the stop key, the end of the view, or the program
+// that many threads (the program's own, while it waits, and the rest workers)
+// take rows in order, at most `lookahead_rows` ahead of the row being shown;
+// the renderer still receives rows strictly in order on its own thread, and end_view (the stop key, the end of the view, or the program
 // ending) discards the rows computed ahead. Nothing is allocated per row.
 //
 // A row is handed over only up to its first column whose mapping or kernel
@@ -49,6 +49,8 @@ class EngineRowSource : public RowBandSource {
   void work();
   void wait_for_room(int row);
   void wait_for_row(Slot& slot, int row);
+  bool compute_a_row_ahead(int shown_row);
+  void compute_into_slot(int row);
 
   int threads_;
   ViewTask view_{};
