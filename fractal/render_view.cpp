@@ -76,9 +76,21 @@ void place_band(int16_t col, uint8_t band) {
   }
 }
 
+// The same as place_band for each of the first `count` columns, with what
+// does not change along the row read once.
 void place_supplied_bands(int16_t count) {
-  for (view_state.col = 0; view_state.col < count; ++view_state.col)
-    place_band(view_state.col, supplied_bands[view_state.col]);
+  if (view_state.display_mode < mode_hercules) {
+    const int16_t* const colours = colour_tables[view_state.colour_table];
+    const int16_t row = view_state.row;
+    for (int16_t col = 0; col < count; ++col) {
+      const uint8_t band = supplied_bands[col];
+      row_buffer[col] = band;
+      set_colour(colours[band]);
+      set_pixel(col, row);
+    }
+  } else {
+    for (int16_t col = 0; col < count; ++col) place_band(col, supplied_bands[col]);
+  }
   if (count > 0) {
     // The varied value is left at the last point, as computing it there would.
     view_state.col = static_cast<int16_t>(count - 1);

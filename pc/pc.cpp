@@ -4,8 +4,10 @@
 
 #include "pc/screen_print.h"
 
+Pc* pc_detail::installed = nullptr;
+
 namespace {
-Pc* the_pc = nullptr;
+Pc*& the_pc = pc_detail::installed;
 }
 
 Pc::Pc(std::unique_ptr<Presentation> presentation, PcSettings settings)
@@ -33,7 +35,5 @@ void Pc::print_screen() {
 int Pc::screen_prints_written() const { return screen_prints_; }
 
 void install_pc(Pc* pc) { the_pc = pc; }
-
-Pc& installed_pc() { return *the_pc; }
 
 bool pc_installed() { return the_pc != nullptr; }

@@ -59,6 +59,10 @@ class Pc {
 };
 
 // The PC the platform operations act on; install_pc(nullptr) removes it.
+// installed_pc is inline: the pixel operations call it once per point.
+namespace pc_detail {
+extern Pc* installed;
+}
 void install_pc(Pc* pc);
-Pc& installed_pc();
+inline Pc& installed_pc() { return *pc_detail::installed; }
 bool pc_installed();

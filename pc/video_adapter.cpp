@@ -70,10 +70,6 @@ bool VideoAdapter::set_mode(int mode) {
   return true;
 }
 
-void VideoAdapter::set_colour(int colour) {
-  colour_ = (colour < 0 || colour > highest_colour()) ? highest_colour() : colour;
-}
-
 bool VideoAdapter::remap_palette(int entry, int32_t colour) {
   const auto bits = static_cast<uint32_t>(colour);
   const uint32_t red = bits & 0xFF, green = (bits >> 8) & 0xFF, blue = (bits >> 16) & 0xFF;

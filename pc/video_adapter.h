@@ -39,14 +39,22 @@ class VideoAdapter {
   // Number of palette entries the mode uses (4 in mode 4, else 16).
   int palette_size() const { return highest_colour() + 1; }
   // An index above the highest, or a negative one, acts as the highest.
-  void set_colour(int colour);
+  void set_colour(int colour) {
+    const int highest = highest_colour();
+    colour_ = (colour < 0 || colour > highest) ? highest : colour;
+  }
   int colour() const { return colour_; }
 
   // Paints (x, y) in the current colour; positions off the screen are ignored.
+  // Called once per point while drawing: the row is marked before the byte is
+  // stored, so that the store (which may alias any member) forces no reloads.
   void set_pixel(int x, int y) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    frame_[static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(colour_);
+    const int width = width_;
+    if (x < 0 || y < 0 || x >= width || y >= height_) return;
+    uint8_t* const pixel = frame_.data() + (static_cast<size_t>(y) * width + x);
+    const auto colour = static_cast<uint8_t>(colour_);
     mark_row(y);
+    *pixel = colour;
   }
   // The colour index at (x, y); 0 off the screen.
   int get_pixel(int x, int y) const {
@@ -73,6 +81,7 @@ class VideoAdapter {
  private:
   void mark_row(int y) {
     ++changes_;
+    if (y >= dirty_.first && y < dirty_.last) return;  // the usual case: the row being drawn
     if (dirty_.empty()) {
       dirty_ = {y, y + 1};
     } else {

@@ -22,23 +22,55 @@ int threads_from_environment() {
 
 }  // namespace
 
-int16_t compute_row(const ViewTask& view, RowEngine engine, const float* column_values, int16_t mapped_columns,
-                    int16_t row, uint8_t* bands) {
+namespace {
+
+// The larger magnitude; NaN when either is NaN (std::max would drop it).
+double magnitude_max(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return NAN;
+  return std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+void MappedColumns::map(const ViewTask& view) {
+  const int16_t width = std::clamp<int16_t>(view.width, 0, row_buffer_size);
+  count = 0;
+  magnitude = 0.0;
+  for (int16_t col = 0; col < width; ++col) {
+    const auto h = horizontal_value_wide(col, view.centre_col, view.step, view.hc);
+    if (store_float_faults(h)) break;
+    values[col] = static_cast<float>(h);
+    magnitude = magnitude_max(magnitude, values[col]);
+    count = static_cast<int16_t>(col + 1);
+  }
+  std::fill_n(fixed_r, count, view.fixed_r);
+  std::fill_n(fixed_i, count, view.fixed_i);
+}
+
+int16_t compute_row(const ViewTask& view, RowEngine engine, const MappedColumns& columns, int16_t row,
+                    uint8_t* bands) {
   const auto v_wide = vertical_value_wide(row, view.centre_row, view.step, view.aspect, view.vc);
   if (store_float_faults(v_wide)) return 0;
   const float v = static_cast<float>(v_wide);
   const bool julia = view.plane == plane_julia;
   const ArithPath path = path_of_switch(view.arith_switch);
 
-  float zr[row_buffer_size], zi[row_buffer_size], cr[row_buffer_size], ci[row_buffer_size];
-  int16_t k = 0;
-  for (; k < mapped_columns; ++k) {
-    const float h = column_values[k];
-    zr[k] = julia ? h : view.fixed_r;
-    zi[k] = julia ? v : view.fixed_i;
-    cr[k] = julia ? view.fixed_r : h;
-    ci[k] = julia ? view.fixed_i : v;
-    if (!point_cannot_fault(zr[k], zi[k], cr[k], ci[k], path)) break;
+  // Only the row's vertical value is new; the columns' values and the pair the
+  // plane does not vary were laid out once for the view.
+  float v_values[row_buffer_size];
+  int16_t k = columns.count;
+  std::fill_n(v_values, k, v);
+  const float* const zr = julia ? columns.values : columns.fixed_r;
+  const float* const zi = julia ? v_values : columns.fixed_i;
+  const float* const cr = julia ? columns.fixed_r : columns.values;
+  const float* const ci = julia ? columns.fixed_i : v_values;
+  // Usually the whole row lies within the bounds, and no point needs a check.
+  const double varied = magnitude_max(columns.magnitude, v);
+  const double fixed = magnitude_max(view.fixed_r, view.fixed_i);
+  const bool row_safe = bounds_cannot_fault(julia ? ValueBounds{varied, fixed} : ValueBounds{fixed, varied}, path);
+  if (!row_safe) {
+    for (k = 0; k < columns.count; ++k)
+      if (!point_cannot_fault(zr[k], zi[k], cr[k], ci[k], path)) break;
   }
   RowInputs inputs;
   inputs.count = k;
@@ -60,20 +92,13 @@ void EngineRowSource::begin_view(const ViewTask& view) {
   stop_workers();
   view_ = view;
   engine_ = fastest_engine(path_of_switch(view.arith_switch));
-  const int16_t width = std::clamp<int16_t>(view.width, 0, row_buffer_size);
-  mapped_columns_ = 0;
-  for (int16_t col = 0; col < width; ++col) {
-    const auto h = horizontal_value_wide(col, view.centre_col, view.step, view.hc);
-    if (store_float_faults(h)) break;
-    column_values_[col] = static_cast<float>(h);
-    mapped_columns_ = static_cast<int16_t>(col + 1);
-  }
+  columns_.map(view);
   if (threads_ > 1) start_workers();
 }
 
 int16_t EngineRowSource::row_bands(int16_t row, uint8_t* bands) {
   if (threads_ <= 1 || row < 0 || row >= view_.height)
-    return compute_row(view_, engine_, column_values_, mapped_columns_, row, bands);
+    return compute_row(view_, engine_, columns_, row, bands);
   Slot& slot = slots_[row % lookahead_rows];
   wait_for_row(slot, row);
   std::memcpy(bands, slot.bands, static_cast<size_t>(slot.count));
@@ -139,7 +164,7 @@ bool EngineRowSource::compute_a_row_ahead(int shown_row) {
 
 void EngineRowSource::compute_into_slot(int row) {
   Slot& slot = slots_[row % lookahead_rows];
-  slot.count = compute_row(view_, engine_, column_values_, mapped_columns_, static_cast<int16_t>(row), slot.bands);
+  slot.count = compute_row(view_, engine_, columns_, static_cast<int16_t>(row), slot.bands);
   slot.ready_row.store(row, std::memory_order_release);
   slot.ready_row.notify_all();
 }

@@ -23,6 +23,16 @@
 #include "fractal/engines/row_engine.h"
 #include "fractal/render_view.h"
 
+// The stored horizontal values of a view's columns, up to the first whose
+// mapping would end the program, and beside each the pair the plane does not vary.
+struct MappedColumns {
+  float values[row_buffer_size];
+  float fixed_r[row_buffer_size], fixed_i[row_buffer_size];
+  int16_t count = 0;       // columns 0 .. count-1 map without overflow
+  double magnitude = 0.0;  // the largest |value| among them; NaN if one is NaN
+  void map(const ViewTask& view);
+};
+
 class EngineRowSource : public RowBandSource {
  public:
   static constexpr int lookahead_rows = 256;
@@ -55,8 +65,7 @@ class EngineRowSource : public RowBandSource {
   int threads_;
   ViewTask view_{};
   RowEngine engine_ = nullptr;
-  float column_values_[row_buffer_size];
-  int16_t mapped_columns_ = 0;  // columns 0 .. mapped_columns_-1 map without overflow
+  MappedColumns columns_;
 
   std::unique_ptr<Slot[]> slots_;
   std::vector<std::thread> workers_;
@@ -66,11 +75,10 @@ class EngineRowSource : public RowBandSource {
 };
 
 // Computes the bands of columns 0 .. k-1 of a row of `view` with `engine` and
-// returns k: the width, or the first column whose mapping or point might end
-// the program. column_values holds the stored horizontal values of the
-// columns below mapped_columns.
-int16_t compute_row(const ViewTask& view, RowEngine engine, const float* column_values, int16_t mapped_columns,
-                    int16_t row, uint8_t* bands);
+// returns k: columns.count, or the first column whose mapping or point might
+// end the program.
+int16_t compute_row(const ViewTask& view, RowEngine engine, const MappedColumns& columns, int16_t row,
+                    uint8_t* bands);
 
 // The process's source, installed into the renderer by install_row_engines().
 EngineRowSource& engine_row_source();

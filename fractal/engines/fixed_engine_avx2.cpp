@@ -5,7 +5,11 @@
 // copy of one can be linked into a baseline caller.
 #include <immintrin.h>
 
+#include <cstring>
+
+#include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
+#include "fractal/engines/band_scale.h"
 #include "fractal/escape_band.h"
 
 namespace {
@@ -23,16 +27,50 @@ struct alignas(32) FixedLanes {
   int point[V * lanes];
 };
 
+// A row's points converted to fixed point: z0 with 13 fraction bits, c with 20.
+struct FixedPoints {
+  int32_t x[row_buffer_size], y[row_buffer_size], cr[row_buffer_size], ci[row_buffer_size];
+};
+
+// Converts count values scaled by a power of two (an exact product): eight at a
+// time by truncation where every scaled magnitude is below 2^31, where the
+// truncated value is its own low 32 bits; otherwise through fixed_from_scaled,
+// which keeps the low 32 bits of larger values.
+void convert_scaled(const float* values, int count, float scale, int32_t* out) {
+  const __m256 scale8 = _mm256_set1_ps(scale);
+  const __m256 limit = _mm256_set1_ps(0x1p31f);
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256 scaled = _mm256_mul_ps(_mm256_loadu_ps(values + k), scale8);
+    const __m256 in_range = _mm256_cmp_ps(_mm256_andnot_ps(sign, scaled), limit, _CMP_LT_OQ);
+    if (_mm256_movemask_ps(in_range) == 0xFF) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_cvttps_epi32(scaled));
+    } else {
+      for (int j = k; j < k + 8; ++j)
+        out[j] = static_cast<int32_t>(fixed_from_scaled(static_cast<double>(values[j]) * scale));
+    }
+  }
+  for (; k < count; ++k) out[k] = static_cast<int32_t>(fixed_from_scaled(static_cast<double>(values[k]) * scale));
+}
+
+void convert_row(const RowInputs& row, FixedPoints& p) {
+  convert_scaled(row.zr, row.count, 8192.0f, p.x);
+  convert_scaled(row.zi, row.count, 8192.0f, p.y);
+  convert_scaled(row.cr, row.count, 1048576.0f, p.cr);
+  convert_scaled(row.ci, row.count, 1048576.0f, p.ci);
+}
+
 template <int V>
-void start_lane(FixedLanes<V>& s, int j, const RowInputs& row, int k) {
-  const uint32_t x = fixed_from_scaled(static_cast<double>(row.zr[k]) * 8192.0);
-  const uint32_t y = fixed_from_scaled(static_cast<double>(row.zi[k]) * 8192.0);
-  s.x[j] = static_cast<int32_t>(x);
-  s.y[j] = static_cast<int32_t>(y);
+void start_lane(FixedLanes<V>& s, int j, const FixedPoints& p, int k) {
+  const auto x = static_cast<uint32_t>(p.x[k]);
+  const auto y = static_cast<uint32_t>(p.y[k]);
+  s.x[j] = p.x[k];
+  s.y[j] = p.y[k];
   s.xx[j] = static_cast<int32_t>(x * x);
   s.yy[j] = static_cast<int32_t>(y * y);
-  s.cr[j] = static_cast<int32_t>(fixed_from_scaled(static_cast<double>(row.cr[k]) * 1048576.0));
-  s.ci[j] = static_cast<int32_t>(fixed_from_scaled(static_cast<double>(row.ci[k]) * 1048576.0));
+  s.cr[j] = p.cr[k];
+  s.ci[j] = p.ci[k];
   s.saved_x[j] = s.x[j];
   s.saved_y[j] = s.y[j];
   s.next_save[j] = 1;
@@ -122,18 +160,30 @@ void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
 template <int V, bool Cycles>
 void fixed_row_avx2(const RowInputs& row, uint8_t* bands) {
   if (row.n <= 0) {
-    for (int k = 0; k < row.count; ++k) bands[k] = static_cast<uint8_t>(band_of_count(0, row.n));
+    std::memset(bands, band_of_count(0, row.n), static_cast<size_t>(row.count > 0 ? row.count : 0));
     return;
   }
+  const BandScale scale = band_scale_of(row.n);
   // Lanes are refilled in batches of a quarter of them: leaving the vector loop
   // costs more than a few lanes idling for a few iterations.
   constexpr int total = V * lanes, batch = total / 4 > 0 ? total / 4 : 1;
+  if (row.count > row_buffer_size) {  // longer than any screen row: in pieces
+    RowInputs piece = row;
+    for (int k = 0; k < row.count; k += row_buffer_size) {
+      piece.count = row.count - k < row_buffer_size ? row.count - k : row_buffer_size;
+      piece.zr = row.zr + k, piece.zi = row.zi + k, piece.cr = row.cr + k, piece.ci = row.ci + k;
+      fixed_row_avx2<V, Cycles>(piece, bands + k);
+    }
+    return;
+  }
+  FixedPoints points;
+  convert_row(row, points);
   FixedLanes<V> s;
   int next = 0;
   int live = 0;
   for (int j = 0; j < total; ++j) {
     if (next < row.count) {
-      start_lane(s, j, row, next++);
+      start_lane(s, j, points, next++);
       ++live;
     } else {
       s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.i[j] = 0;
@@ -148,9 +198,9 @@ void fixed_row_avx2(const RowInputs& row, uint8_t* bands) {
     iterate_until_done<V, Cycles>(s, row.n, total - live + wanted);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
-      bands[s.point[j]] = static_cast<uint8_t>(band_of_count(static_cast<int16_t>(s.i[j]), row.n));
+      bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
       if (next < row.count) {
-        start_lane(s, j, row, next++);
+        start_lane(s, j, points, next++);
       } else {
         s.point[j] = -1;
         --live;

@@ -9,16 +9,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "fractal/engines/row_inputs.h"
+#include "fractal/engines/band_scale.h"
 #include "fractal/escape_band.h"
 
 template <class Kernel, int K>
 void run_lanes(const RowInputs& row, uint8_t* bands) {
   if (row.n <= 0) {
-    for (int k = 0; k < row.count; ++k) bands[k] = static_cast<uint8_t>(band_of_count(0, row.n));
+    std::memset(bands, band_of_count(0, row.n), static_cast<size_t>(row.count > 0 ? row.count : 0));
     return;
   }
+  const BandScale scale = band_scale_of(row.n);
   typename Kernel::State lane[K];
   int point[K];
   int next = 0;
@@ -34,7 +37,7 @@ void run_lanes(const RowInputs& row, uint8_t* bands) {
     for (int j = 0; j < K; ++j) ended[j] = Kernel::step(lane[j]);
     for (int j = 0; j < K; ++j) {
       if (!ended[j]) continue;
-      bands[point[j]] = static_cast<uint8_t>(band_of_count(Kernel::count(lane[j]), row.n));
+      bands[point[j]] = scaled_band(scale, Kernel::count(lane[j]));
       if (next < row.count) {
         Kernel::start(lane[j], row, next);
         point[j] = next++;
@@ -57,7 +60,7 @@ void run_lanes(const RowInputs& row, uint8_t* bands) {
   for (int j = 0; j < live; ++j) {
     while (!Kernel::step(lane[j])) {
     }
-    bands[point[j]] = static_cast<uint8_t>(band_of_count(Kernel::count(lane[j]), row.n));
+    bands[point[j]] = scaled_band(scale, Kernel::count(lane[j]));
   }
 }
 

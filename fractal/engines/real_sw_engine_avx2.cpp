@@ -7,7 +7,10 @@
 #if defined(CPLANE_ARITH_SOFTWARE)
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "fractal/engines/avx2_engines.h"
+#include "fractal/engines/band_scale.h"
 #include "fractal/escape_band.h"
 
 namespace {
@@ -128,9 +131,10 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
 template <int V, bool Cycles>
 void real_sw_row_avx2(const RowInputs& row, uint8_t* bands) {
   if (row.n <= 0) {
-    for (int k = 0; k < row.count; ++k) bands[k] = static_cast<uint8_t>(band_of_count(0, row.n));
+    std::memset(bands, band_of_count(0, row.n), static_cast<size_t>(row.count > 0 ? row.count : 0));
     return;
   }
+  const BandScale scale = band_scale_of(row.n);
   // Lanes are refilled in batches of a quarter of them (at least one): leaving
   // the vector loop costs more than a lane idling for a few iterations.
   constexpr int total = V * lanes, batch = total / 4 > 0 ? total / 4 : 1;
@@ -154,7 +158,7 @@ void real_sw_row_avx2(const RowInputs& row, uint8_t* bands) {
     iterate_until_done<V, Cycles>(s, row.n, total - live + wanted);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
-      bands[s.point[j]] = static_cast<uint8_t>(band_of_count(static_cast<int16_t>(s.i[j]), row.n));
+      bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
       if (next < row.count) {
         start_lane(s, j, row, next++);
       } else {
