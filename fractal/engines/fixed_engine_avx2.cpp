@@ -16,6 +16,10 @@ namespace {
 
 constexpr int lanes = 8;
 constexpr int steps_per_check = 4;
+// Cycles are looked for at every fourth check (every 16 iterations): where no
+// orbit settles, the comparisons and saves would otherwise cost a fifth of the
+// time, and a cycle is found at most a few saving intervals later.
+constexpr int checks_per_cycle_check = 4;
 
 template <int V>
 struct alignas(32) FixedLanes {
@@ -85,10 +89,10 @@ void start_lane(FixedLanes<V>& s, int j, const FixedPoints& p, int k) {
 // Iterates every vector until at least `target` lanes are done (ended or
 // empty). A done lane keeps its count: only active lanes count iterations, and
 // the rest of its state is left to run on unused. Cycles are looked for every
-// steps_per_check iterations: the state is saved at the first check once the
-// count reaches a power of two, and a later check that finds it again has found
-// a cycle (any cycle is found once the saving interval exceeds its length
-// times steps_per_check).
+// steps_per_check * checks_per_cycle_check iterations: the state is saved at
+// the first such check once the count reaches a power of two, and a later check
+// that finds it again has found a cycle (any cycle is found once the saving
+// interval exceeds its length times that number of iterations).
 template <int V, bool Cycles>
 void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
   __m256i x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V], ns[V], i[V], done[V];
@@ -104,6 +108,7 @@ void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
   // The done lanes as bits, one per lane; counted only when they change.
   uint32_t done_bits = 0, counted_bits = 0;
   int done_lanes = 0;
+  int checks = 0;
   do {
 #pragma GCC unroll 4
     for (int u = 0; u < steps_per_check; ++u) {
@@ -124,9 +129,10 @@ void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
       }
     }
     done_bits = 0;
+    const bool cycle_check = Cycles && ++checks % checks_per_cycle_check == 0;
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      if constexpr (Cycles) {
+      if constexpr (Cycles) if (cycle_check) {
         const __m256i active = _mm256_cmpeq_epi32(done[v], zero);
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi32(x[v], sx[v]), _mm256_cmpeq_epi32(y[v], sy[v]));
         const __m256i cycle = _mm256_and_si256(active, repeated);

@@ -34,6 +34,7 @@ void run_lanes(const RowInputs& row, uint8_t* bands) {
   // the last live lane, so the live lanes stay packed.
   while (live == K) {
     bool ended[K];
+#pragma GCC unroll 8
     for (int j = 0; j < K; ++j) ended[j] = Kernel::step(lane[j]);
     for (int j = 0; j < K; ++j) {
       if (!ended[j]) continue;

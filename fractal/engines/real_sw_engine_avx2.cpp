@@ -17,6 +17,10 @@ namespace {
 
 constexpr int lanes = 4;
 constexpr int steps_per_check = 4;
+// Cycles are looked for at every fourth check (every 16 iterations): where no
+// orbit settles, the comparisons and saves would otherwise cost a fifth of the
+// time, and a cycle is found at most a few saving intervals later.
+constexpr int checks_per_cycle_check = 4;
 constexpr double escape_threshold = 0x1.000001p2;
 
 template <int V>
@@ -53,8 +57,8 @@ void start_lane(RealLanes<V>& s, int j, const RowInputs& row, int k) {
 
 // Iterates every vector until at least `target` lanes are done (ended or
 // empty). A done lane keeps its count: only active lanes count iterations, and
-// the rest of its state is left to run on unused. Cycles are looked for every
-// steps_per_check iterations, as in the fixed-point engine.
+// the rest of its state is left to run on unused. Cycles are looked for as in
+// the fixed-point engine.
 template <int V, bool Cycles>
 void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
   __m256d x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V];
@@ -72,6 +76,7 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
   // The done lanes as bits, one per lane; counted only when they change.
   uint32_t done_bits = 0, counted_bits = 0;
   int done_lanes = 0;
+  int checks = 0;
   do {
 #pragma GCC unroll 4
     for (int u = 0; u < steps_per_check; ++u) {
@@ -90,9 +95,10 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
       }
     }
     done_bits = 0;
+    const bool cycle_check = Cycles && ++checks % checks_per_cycle_check == 0;
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      if constexpr (Cycles) {
+      if constexpr (Cycles) if (cycle_check) {
         const __m256i active = _mm256_cmpeq_epi64(done[v], zero);
         const __m256i bx = _mm256_castpd_si256(x[v]), by = _mm256_castpd_si256(y[v]);
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx[v])),

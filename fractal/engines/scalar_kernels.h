@@ -28,9 +28,15 @@ inline auto bits_of(T v) {
 
 template <bool Cycles>
 struct RealKernel {
+  // x always holds a single-precision value (the start value, then each stored
+  // t), so it is kept as a float: the store that rounds t is the state itself,
+  // and reading it back as a double is exact.
   struct State {
-    double x, y, cr, ci;
-    uint64_t saved_x, saved_y;
+    float x;
+    double y;
+    double cr, ci;
+    uint32_t saved_x;
+    uint64_t saved_y;
     int32_t next_save;
     int16_t i, n;
   };
@@ -49,20 +55,21 @@ struct RealKernel {
   // conversions (round to nearest), as store_float and store_double give.
   static bool step(State& s) {
     const double x = s.x, y = s.y;
-    const float t = static_cast<float>((widen(x) * x - widen(y) * y) + s.cr);
+    s.x = static_cast<float>((widen(x) * x - widen(y) * y) + s.cr);
     s.y = static_cast<double>((widen(x) * y) * 2.0 + s.ci);
-    s.x = t;
+    const double nx = s.x, ny = s.y;
 #if defined(CPLANE_ARITH_EXTENDED)
-    const long double m = widen(s.x) * s.x + widen(s.y) * s.y;
+    const long double m = widen(nx) * nx + widen(ny) * ny;
 #else
-    const double m_double = s.x * s.x + s.y * s.y;
+    const double m_double = nx * nx + ny * ny;
     const float m = m_double >= 0x1.ffffffp127 ? INFINITY : static_cast<float>(m_double);
 #endif
     if (m > 4.0) return true;
     ++s.i;
     if (s.i == s.n) return true;
     if constexpr (Cycles) {
-      const uint64_t bx = bits_of(s.x), by = bits_of(s.y);
+      const uint32_t bx = bits_of(s.x);
+      const uint64_t by = bits_of(s.y);
       if (bx == s.saved_x && by == s.saved_y) {
         s.i = s.n;
         return true;
