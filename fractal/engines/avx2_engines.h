@@ -1,6 +1,6 @@
 // The AVX2 row engines. Call them only when the processor has AVX2
 // (__builtin_cpu_supports("avx2")); see row_engine.h for their promise.
-// Lanes: 8 x 32-bit (fixed point) or 4 doubles (cplane-sw real path), in
+// Lanes: 8 x 32-bit (fixed point) or 4 doubles (real paths), in
 // `Vectors` independent vectors interleaved; an ended lane takes the row's
 // next point at once.
 #pragma once
@@ -12,6 +12,12 @@
 template <int Vectors, bool Cycles>
 void fixed_row_avx2(const RowInputs& row, uint8_t* bands);
 
+#if defined(CPLANE_ARITH_EXTENDED)
+// cplane's real path: 4 doubles per vector, every iteration checked to be the
+// extended-precision one, lane by lane, else done on the coprocessor.
+template <int Vectors, bool Cycles>
+void real_x87_row_avx2(const RowInputs& row, uint8_t* bands);
+#endif
 #if defined(CPLANE_ARITH_SOFTWARE)
 template <int Vectors, bool Cycles>
 void real_sw_row_avx2(const RowInputs& row, uint8_t* bands);

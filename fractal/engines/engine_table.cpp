@@ -23,6 +23,13 @@ const EngineEntry engine_table[] = {
     {"scalar-6-nocycles", ArithPath::real, real_row_scalar<6, false>, false},
     {"scalar-8", ArithPath::real, real_row_scalar<8, true>, false},
     {"scalar-8-nocycles", ArithPath::real, real_row_scalar<8, false>, false},
+#if defined(CPLANE_ARITH_EXTENDED)
+    {"avx2-1", ArithPath::real, real_x87_row_avx2<1, true>, true},
+    {"avx2-2", ArithPath::real, real_x87_row_avx2<2, true>, true},
+    {"avx2-3", ArithPath::real, real_x87_row_avx2<3, true>, true},
+    {"avx2-2-nocycles", ArithPath::real, real_x87_row_avx2<2, false>, true},
+    {"avx2-3-nocycles", ArithPath::real, real_x87_row_avx2<3, false>, true},
+#endif
 #if defined(CPLANE_ARITH_SOFTWARE)
     {"avx2-1", ArithPath::real, real_sw_row_avx2<1, true>, true},
     {"avx2-2", ArithPath::real, real_sw_row_avx2<2, true>, true},

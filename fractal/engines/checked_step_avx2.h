@@ -1,0 +1,17 @@
+// One iteration of cplane's extended-precision real path for 4 lanes in AVX2
+// double precision, with each lane's result proven equal to the extended one
+// or else computed on the coprocessor (see checked_step_avx2.cpp). Call only
+// when the processor has AVX2. For the tests: the vector path and its checks
+// on chosen operands.
+#pragma once
+
+#include <cstdint>
+
+#if defined(CPLANE_ARITH_EXTENDED)
+// Lane k: from x[k] (a float value) and y[k] with the constant (cr[k], ci[k]),
+// t[k] = float((x*x - y*y) + cr) and ny[k] = double((x*y)*2 + ci), evaluated in
+// extended precision, and escaped[k] = (t^2 + ny^2 > 4 in extended precision).
+// fallbacks counts the lanes that needed the coprocessor.
+void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
+                            double* ny, bool* escaped, int& fallbacks);
+#endif

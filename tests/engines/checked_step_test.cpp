@@ -1,0 +1,154 @@
+// cplane's checked double-precision iteration against the same iteration in
+// long double, on operands placed at the rounding boundaries its checks guard:
+// t at a midpoint between floats, y' at a midpoint between doubles, m at 4,
+// signed zeros and tiny values.
+#if defined(CPLANE_ARITH_EXTENDED)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fractal/engines/checked_step_avx2.h"
+
+namespace {
+
+struct Operands {
+  double x, y, cr, ci;  // x a float value
+};
+
+struct Expected {
+  float t;
+  double ny;
+  bool escaped;
+};
+
+Expected extended_iteration(const Operands& o) {
+  Expected e;
+  e.t = static_cast<float>((static_cast<long double>(o.x) * o.x - static_cast<long double>(o.y) * o.y) + o.cr);
+  e.ny = static_cast<double>((static_cast<long double>(o.x) * o.y) * 2.0 + o.ci);
+  const double nx = e.t;
+  e.escaped = static_cast<long double>(nx) * nx + static_cast<long double>(e.ny) * e.ny > 4.0;
+  return e;
+}
+
+template <class T>
+auto bits(T v) {
+  if constexpr (sizeof(T) == 4) {
+    uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+  } else {
+    uint64_t b;
+    std::memcpy(&b, &v, 8);
+    return b;
+  }
+}
+
+// Runs the operands four at a time and compares every result bit for bit;
+// returns how many lanes fell back to the coprocessor.
+int expect_extended_results(const std::vector<Operands>& all, const std::string& what) {
+  int fallbacks = 0;
+  for (size_t first = 0; first + 4 <= all.size(); first += 4) {
+    double x[4], y[4], cr[4], ci[4], ny[4];
+    float t[4];
+    bool escaped[4];
+    for (int k = 0; k < 4; ++k) {
+      const Operands& o = all[first + k];
+      x[k] = o.x, y[k] = o.y, cr[k] = o.cr, ci[k] = o.ci;
+    }
+    checked_real_step_avx2(x, y, cr, ci, t, ny, escaped, fallbacks);
+    for (int k = 0; k < 4; ++k) {
+      const Expected e = extended_iteration(all[first + k]);
+      const std::string where = what + " x " + std::to_string(x[k]) + " y " + std::to_string(y[k]);
+      EXPECT_EQ(bits(t[k]), bits(e.t)) << where;
+      EXPECT_EQ(bits(ny[k]), bits(e.ny)) << where;
+      EXPECT_EQ(escaped[k], e.escaped) << where;
+      if (testing::Test::HasFailure()) return fallbacks;
+    }
+  }
+  return fallbacks;
+}
+
+class CheckedStep : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  }
+  float random_float(double lo, double hi) {
+    return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng));
+  }
+  double random_double(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+  int nudge() { return static_cast<int>(rng() % 7) - 3; }
+  static double step_ulps(double v, int k) {
+    for (; k > 0; --k) v = std::nextafter(v, INFINITY);
+    for (; k < 0; ++k) v = std::nextafter(v, -INFINITY);
+    return v;
+  }
+  std::mt19937_64 rng{2024};
+};
+
+// cr puts (x*x - y*y) + cr within a few double ulps of a midpoint between floats.
+TEST_F(CheckedStep, TNearAMidpointBetweenFloats) {
+  std::vector<Operands> all;
+  for (int n = 0; n < 40000; ++n) {
+    const double x = random_float(-2, 2), y = random_double(-2, 2);
+    const float f = random_float(-2, 2);
+    const double mid = 0.5 * (static_cast<double>(f) + std::nextafter(f, n % 2 ? INFINITY : -INFINITY));
+    const long double d = static_cast<long double>(x) * x - static_cast<long double>(y) * y;
+    all.push_back({x, y, step_ulps(static_cast<double>(mid - d), nudge()), random_float(-1, 1)});
+  }
+  EXPECT_GT(expect_extended_results(all, "t at a midpoint"), 0);
+}
+
+// ci puts fl64(2xy) + ci within a few 2^-64 steps of a midpoint between doubles.
+TEST_F(CheckedStep, YNearAMidpointBetweenDoubles) {
+  std::vector<Operands> all;
+  for (int n = 0; n < 40000; ++n) {
+    const double x = random_float(-2, 2), y = random_double(-2, 2);
+    const long double p2 = (static_cast<long double>(x) * y) * 2.0L;
+    const double near = static_cast<double>(p2 * (1.0L + std::ldexp(random_double(-1, 1), -12)));
+    const long double mid = 0.5L * (static_cast<long double>(near) + std::nextafter(near, n % 2 ? INFINITY : -INFINITY));
+    const double ci = step_ulps(static_cast<double>(mid - p2), nudge());
+    all.push_back({x, y, random_float(-1, 1), ci});
+  }
+  EXPECT_GT(expect_extended_results(all, "y at a midpoint"), 0);
+}
+
+// From z = 0 the iterate is (cr, ci) itself; placed a few ulps from |z|^2 = 4.
+TEST_F(CheckedStep, EscapeTestNearFour) {
+  std::vector<Operands> all;
+  for (int n = 0; n < 40000; ++n) {
+    const float t = random_float(-2, 2);
+    const double target = std::sqrt(4.0 - static_cast<double>(t) * t) * (n % 2 ? 1 : -1);
+    all.push_back({0.0, 0.0, t, step_ulps(target, nudge())});
+  }
+  all.push_back({0.0, 0.0, -2.0, 0.0});  // m exactly 4
+  all.push_back({0.0, 0.0, 2.0, 0.0});
+  all.push_back({0.0, 0.0, 0.0, 2.0});
+  all.push_back({0.0, 0.0, 0.0, -2.0});
+  EXPECT_GT(expect_extended_results(all, "m near 4"), 0);
+}
+
+// Signed zeros in every place, tiny and subnormal y, and ordinary values.
+TEST_F(CheckedStep, ZerosTinyValuesAndOrdinaryOperands) {
+  const double specials[] = {0.0, -0.0, 0x1p-149, -0x1p-149, 0x1p-1074, -0x1p-900, 0x1p-799, 1.5, -0.75};
+  std::vector<Operands> all;
+  for (double x : specials)
+    for (double y : specials)
+      for (double c : {0.0, -0.0, 0.25, -1.0}) {
+        const double xf = static_cast<float>(x);
+        all.push_back({xf, y, c, c});
+        all.push_back({xf, y, -c, 0.0});
+        all.push_back({xf, y, 0.0, -c});
+      }
+  for (int n = 0; n < 4000; ++n)
+    all.push_back({random_float(-2, 2), random_double(-2, 2), random_float(-2, 2), random_float(-2, 2)});
+  while (all.size() % 4) all.push_back({0, 0, 0, 0});
+  expect_extended_results(all, "specials");
+}
+
+}  // namespace
+#endif
