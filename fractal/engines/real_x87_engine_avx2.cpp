@@ -4,31 +4,33 @@
 // the coprocessor, in long double, as the kernel does. Nothing here uses an
 // inline function shared with baseline code.
 //
-// With x a float value and y a double (u = 2^-53 for double, 2^-64 extended):
+// With x a float value and y a double (u = 2^-53 for double, 2^-64 extended),
+// and y either 0 or at least 2^-500 in magnitude (else the lane falls back), so
+// that no product below underflows and every error is relative:
 //
 // t = float(((x*x) - (y*y)) + cr). xx = x*x is exact in double; yy = fl(y*y);
 //   td = fl(fl(xx - yy) + cr). Both computations make three roundings, each
 //   within u of a result below M = x^2 + y^2 + |cr| (to (1+u)^3), so td lies
 //   within 3.01 * 2^-53 M of the extended value. e = fl(xx + yy + |cr|) * 2^-50
-//   + 2^-1000 is twice that at least (the 2^-1000 covers an underflowing y*y)
-//   and at least ulp(td): fl(td - e) and fl(td + e) enclose the extended value,
-//   and when both round to the same float (bit for bit: -0 is not +0), so does
-//   it, rounding to float being monotone.
+//   is twice that at least and at least ulp(td) (or 0 when all is exactly 0):
+//   fl(td - e) and fl(td + e) enclose the extended value, and when both round
+//   to the same float (bit for bit: -0 is not +0), so does it, rounding to float
+//   being monotone.
 //
 // y' = double(((x*y)*2) + ci). y splits exactly into yh (its top 26 bits) and
-//   yl = y - yh; a = x*yh and b = x*yl are exact (at most 51 bits, and no
-//   underflow while y is 0 or |y| >= 2^-800, else the lane falls back), so
+//   yl = y - yh; a = x*yh and b = x*yl are exact (at most 51 bits), so
 //   S = 2a + 2b + ci exactly. TwoSum gives s + e1 = 2a + ci exactly,
-//   r = fl(2b + e1) errs by at most u|r| < 2^-77 (|2xy| + |s|), and TwoSum gives
-//   hi + lo = s + r exactly. The extended value R = fl64(fl64(x*y)*2 + ci) lies
-//   within 2^-64 (|2xy| + |S|) (1 + 2^-63) of S, so within 2^-63.9 (|2xy| + |S|)
-//   of hi + lo; ey = (|2a| + |hi|) * 2^-62 + 2^-1000 is twice that at least.
-//   When fl(hi + fl(lo - ey)) and fl(hi + fl(lo + ey)) both equal hi, every
-//   value between rounds to hi, R included (the inner roundings move the ends
-//   by far less than ey / 2). A zero hi fails the check (it sees the 2^-1000),
-//   so the sign of a zero y' is never guessed, except where x*y and ci are
-//   zeros (2a = 2b = ci = 0): then fl(fl(x*y)*2 + ci) in double is the same
-//   operations on the same zeros as in extended, with the same signed zero.
+//   rr = fl(2b + e1) errs by at most u|rr| < 2^-77 (|2xy| + |s|), and, where
+//   |rr| <= |s| (else the lane falls back), Fast2Sum gives hi + lo = s + rr
+//   exactly. The extended value R = fl64(fl64(x*y)*2 + ci) lies within
+//   2^-64 (|2xy| + |S|) (1 + 2^-63) of S, so within 2^-63.9 (|2xy| + |S|) of
+//   hi + lo; ey = (|2a| + |hi|) * 2^-62 is twice that at least. When
+//   fl(|lo| + ey) is below half the spacing of the doubles at hi (the smaller
+//   half where hi is a power of two), R lies strictly within hi's rounding
+//   interval and rounds to hi. A zero or tiny hi has no such half spacing and
+//   falls back, so the sign of a zero y' is never guessed, except where x*y and
+//   ci are zeros: then fl(fl(x*y)*2 + ci) in double is the same operations on
+//   the same zeros as in extended, with the same signed zero.
 //
 // m = t^2 + y'^2 > 4, in extended. m_d = fl(t^2 + fl(y'^2)) is within
 //   2.02 * 2^-53 m of the extended m, below 2^-49 near 4: beyond 4 +- 2^-48 the
@@ -53,13 +55,16 @@ constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterati
 struct Constants {
   __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
   __m256d high_26_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<int64_t>(0xFFFFFFFFF8000000ull)));
+  __m256i exponent_bits = _mm256_set1_epi64x(0x7FF0000000000000);
+  __m256i fraction_bits = _mm256_set1_epi64x(0x000FFFFFFFFFFFFF);
+  __m256i ulp_shift = _mm256_set1_epi64x(int64_t{53} << 52);  // 2^e to 2^(e-53), in the exponent field
+  __m256i one_exponent = _mm256_set1_epi64x(int64_t{1} << 52);
+  __m256i tiny_y = _mm256_set1_epi64x(0x20B0000000000000);  // the bits of 2^-500
   __m256d t_scale = _mm256_set1_pd(0x1p-50);
   __m256d y_scale = _mm256_set1_pd(0x1p-62);
-  __m256d floor = _mm256_set1_pd(0x1p-1000);
-  __m256d tiny_y = _mm256_set1_pd(0x1p-800);
   __m256d escape_above = _mm256_set1_pd(4.0 + 0x1p-48);
   __m256d stay_below = _mm256_set1_pd(4.0 - 0x1p-48);
-  __m256d zero = _mm256_setzero_pd();
+  __m256i zero = _mm256_setzero_si256();
 };
 
 // The kernel's iteration for one lane, in long double; returns whether it escapes.
@@ -105,13 +110,13 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   // t
   const __m256d td = _mm256_add_pd(_mm256_sub_pd(xx, yy), cr);
   const __m256d big_m = _mm256_add_pd(_mm256_add_pd(xx, yy), _mm256_and_pd(cr, k.abs_mask));
-  const __m256d e = _mm256_add_pd(_mm256_mul_pd(big_m, k.t_scale), k.floor);
+  const __m256d e = _mm256_mul_pd(big_m, k.t_scale);
   const __m128 t_low = _mm256_cvtpd_ps(_mm256_sub_pd(td, e));
   const __m128 t_high = _mm256_cvtpd_ps(_mm256_add_pd(td, e));
   const __m128i t_same = _mm_cmpeq_epi32(_mm_castps_si128(t_low), _mm_castps_si128(t_high));
   StepResult r;
   r.x = _mm256_cvtps_pd(t_low);
-  // y
+  // y: S = 2a + 2b + ci exactly, then hi + lo = s + rr (Fast2Sum, exact when |s| >= |rr|)
   const __m256d yh = _mm256_and_pd(y, k.high_26_bits);
   const __m256d yl = _mm256_sub_pd(y, yh);
   const __m256d a = _mm256_mul_pd(x, yh);
@@ -123,30 +128,36 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(a2, _mm256_sub_pd(s, s_ci)), _mm256_sub_pd(ci, s_ci));
   const __m256d rr = _mm256_add_pd(b2, e1);
   const __m256d hi = _mm256_add_pd(s, rr);
-  const __m256d hi_r = _mm256_sub_pd(hi, s);
-  const __m256d lo = _mm256_add_pd(_mm256_sub_pd(s, _mm256_sub_pd(hi, hi_r)), _mm256_sub_pd(rr, hi_r));
-  const __m256d ey = _mm256_add_pd(
-      _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(a2, k.abs_mask), _mm256_and_pd(hi, k.abs_mask)), k.y_scale), k.floor);
-  const __m256d y_below = _mm256_add_pd(hi, _mm256_sub_pd(lo, ey));
-  const __m256d y_above = _mm256_add_pd(hi, _mm256_add_pd(lo, ey));
-  const __m256d y_same = _mm256_and_pd(_mm256_cmp_pd(y_below, hi, _CMP_EQ_OQ), _mm256_cmp_pd(y_above, hi, _CMP_EQ_OQ));
-  const __m256d y_tiny = _mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(y, k.abs_mask), k.tiny_y, _CMP_LT_OQ),
-                                       _mm256_cmp_pd(y, k.zero, _CMP_NEQ_UQ));
-  // 2xy and ci both zeros: y' is a zero whose sign double arithmetic gives as
+  const __m256d lo = _mm256_add_pd(_mm256_sub_pd(s, hi), rr);
+  const __m256i s_abs = _mm256_castpd_si256(_mm256_and_pd(s, k.abs_mask));
+  const __m256i rr_abs = _mm256_castpd_si256(_mm256_and_pd(rr, k.abs_mask));
+  const __m256d ey = _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(a2, k.abs_mask), _mm256_and_pd(hi, k.abs_mask)), k.y_scale);
+  const __m256i slack = _mm256_castpd_si256(_mm256_add_pd(_mm256_and_pd(lo, k.abs_mask), ey));
+  // Half the spacing of the doubles at hi (half of that at a power of two, where
+  // the spacing below is smaller); not positive, so failing, for a zero or tiny hi.
+  const __m256i hi_bits = _mm256_castpd_si256(hi);
+  const __m256i power_of_two = _mm256_cmpeq_epi64(_mm256_and_si256(hi_bits, k.fraction_bits), k.zero);
+  const __m256i half_ulp = _mm256_sub_epi64(_mm256_sub_epi64(_mm256_and_si256(hi_bits, k.exponent_bits), k.ulp_shift),
+                                            _mm256_and_si256(power_of_two, k.one_exponent));
+  const __m256i y_same = _mm256_andnot_si256(_mm256_cmpgt_epi64(rr_abs, s_abs), _mm256_cmpgt_epi64(half_ulp, slack));
+  const __m256i y_abs = _mm256_castpd_si256(_mm256_and_pd(y, k.abs_mask));
+  const __m256i y_tiny =
+      _mm256_andnot_si256(_mm256_cmpeq_epi64(y_abs, k.zero), _mm256_cmpgt_epi64(k.tiny_y, y_abs));
+  // x*y and ci both zeros: y' is a zero whose sign double arithmetic gives as
   // the extended one does.
-  const __m256d zeros = _mm256_and_pd(
-      _mm256_and_pd(_mm256_cmp_pd(a2, k.zero, _CMP_EQ_OQ), _mm256_cmp_pd(b2, k.zero, _CMP_EQ_OQ)),
-      _mm256_cmp_pd(ci, k.zero, _CMP_EQ_OQ));
   const __m256d p = _mm256_mul_pd(x, y);
-  r.y = _mm256_blendv_pd(hi, _mm256_add_pd(_mm256_add_pd(p, p), ci), zeros);
+  const __m256i zeros = _mm256_cmpeq_epi64(
+      _mm256_castpd_si256(_mm256_and_pd(_mm256_or_pd(p, ci), k.abs_mask)), k.zero);
+  r.y = _mm256_blendv_pd(hi, _mm256_add_pd(_mm256_add_pd(p, p), ci), _mm256_castsi256_pd(zeros));
   // m
   r.xx = _mm256_mul_pd(r.x, r.x);
   r.yy = _mm256_mul_pd(r.y, r.y);
   const __m256d m = _mm256_add_pd(r.xx, r.yy);
   r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
   const __m256d m_sure = _mm256_or_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_LT_OQ));
-  const __m256d y_known = _mm256_andnot_pd(y_tiny, _mm256_or_pd(y_same, zeros));
-  const __m256d sure = _mm256_and_pd(_mm256_and_pd(y_known, m_sure), _mm256_castsi256_pd(_mm256_cvtepi32_epi64(t_same)));
+  const __m256i y_known = _mm256_andnot_si256(y_tiny, _mm256_or_si256(y_same, zeros));
+  const __m256d sure = _mm256_and_pd(_mm256_and_pd(_mm256_castsi256_pd(y_known), m_sure),
+                                     _mm256_castsi256_pd(_mm256_cvtepi32_epi64(t_same)));
   const int unsure = ~_mm256_movemask_pd(sure) & live;
   if (__builtin_expect(unsure != 0, 0)) fall_back(r, unsure, x, y, cr, ci, fallbacks);
   return r;

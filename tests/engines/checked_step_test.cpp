@@ -103,13 +103,20 @@ TEST_F(CheckedStep, TNearAMidpointBetweenFloats) {
   EXPECT_GT(expect_extended_results(all, "t at a midpoint"), 0);
 }
 
-// ci puts fl64(2xy) + ci within a few 2^-64 steps of a midpoint between doubles.
+// ci puts fl64(2xy) + ci within a few 2^-64 steps of a midpoint between doubles,
+// on either side of ordinary doubles and of powers of two.
 TEST_F(CheckedStep, YNearAMidpointBetweenDoubles) {
   std::vector<Operands> all;
   for (int n = 0; n < 40000; ++n) {
-    const double x = random_float(-2, 2), y = random_double(-2, 2);
+    const double x = random_float(-2, 2);
+    // Every fourth y puts 2xy next to a power of two, where the spacing of the
+    // doubles below is half that above.
+    const double y = n % 4 ? random_double(-2, 2)
+                           : std::ldexp(1.0, static_cast<int>(rng() % 4)) / (2 * x) * (1 + std::ldexp(random_double(-1, 1), -20));
     const long double p2 = (static_cast<long double>(x) * y) * 2.0L;
-    const double near = static_cast<double>(p2 * (1.0L + std::ldexp(random_double(-1, 1), -12)));
+    const double near = n % 4 ? static_cast<double>(p2 * (1.0L + std::ldexp(random_double(-1, 1), -12)))
+                              : std::copysign(std::ldexp(1.0, std::ilogb(static_cast<double>(p2) * (1 + 0x1p-18))),
+                                              static_cast<double>(p2));
     const long double mid = 0.5L * (static_cast<long double>(near) + std::nextafter(near, n % 2 ? INFINITY : -INFINITY));
     const double ci = step_ulps(static_cast<double>(mid - p2), nudge());
     all.push_back({x, y, random_float(-1, 1), ci});
