@@ -43,6 +43,7 @@
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/band_scale.h"
+#include "fractal/engines/vector_lanes.h"
 #include "fractal/engines/checked_step_avx2.h"
 #include "fractal/escape_band.h"
 
@@ -273,36 +274,11 @@ void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) {
     return;
   }
   const BandScale scale = band_scale_of(row.n);
-  constexpr int total = V * lanes, batch = total / 4 > 0 ? total / 4 : 1;
+  constexpr int total = V * lanes;
   RealLanes<V> s;
-  int next = 0;
-  int live = 0;
-  for (int j = 0; j < total; ++j) {
-    if (next < row.count) {
-      start_lane(s, j, row, next++);
-      ++live;
-    } else {
-      s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
-      s.i[j] = s.next_save[j] = 0;
-      s.done[j] = -1;
-      s.point[j] = -1;
-    }
-  }
-  while (live > 0) {
-    const int remaining = row.count - next;
-    const int wanted = remaining > 0 ? (batch < live ? batch : live) : live;
-    iterate_until_done<V, Cycles>(s, row.n, total - live + wanted);
-    for (int j = 0; j < total; ++j) {
-      if (!s.done[j] || s.point[j] < 0) continue;
-      bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
-      if (next < row.count) {
-        start_lane(s, j, row, next++);
-      } else {
-        s.point[j] = -1;
-        --live;
-      }
-    }
-  }
+  run_vector_lanes<total>(
+      s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
+      [&](int target) { iterate_until_done<V, Cycles>(s, row.n, target); });
 }
 
 template void real_x87_row_avx2<1, true>(const RowInputs&, uint8_t*);
