@@ -11,45 +11,19 @@
 
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/band_scale.h"
+#include "fractal/engines/real_lanes.h"
 #include "fractal/engines/vector_lanes.h"
 #include "fractal/escape_band.h"
 
 namespace {
 
-constexpr int lanes = 4;
+constexpr int lanes = real_lanes_per_vector;
 constexpr int steps_per_check = 4;
 // Cycles are looked for at every fourth check (every 16 iterations): where no
 // orbit settles, the comparisons and saves would otherwise cost a fifth of the
 // time, and a cycle is found at most a few saving intervals later.
 constexpr int checks_per_cycle_check = 4;
 constexpr double escape_threshold = 0x1.000001p2;
-
-template <int V>
-struct alignas(32) RealLanes {
-  double x[V * lanes], y[V * lanes], xx[V * lanes], yy[V * lanes];
-  double cr[V * lanes], ci[V * lanes];
-  double saved_x[V * lanes], saved_y[V * lanes];
-  int64_t next_save[V * lanes];
-  int64_t i[V * lanes];
-  int64_t done[V * lanes];  // -1 when the lane's point has ended or the lane is empty
-  int point[V * lanes];
-};
-
-template <int V>
-void start_lane(RealLanes<V>& s, int j, const RowInputs& row, int k) {
-  s.x[j] = row.zr[k];
-  s.y[j] = row.zi[k];
-  s.xx[j] = s.x[j] * s.x[j];
-  s.yy[j] = s.y[j] * s.y[j];
-  s.cr[j] = row.cr[k];
-  s.ci[j] = row.ci[k];
-  s.saved_x[j] = s.x[j];
-  s.saved_y[j] = s.y[j];
-  s.next_save[j] = 1;
-  s.i[j] = 0;
-  s.done[j] = 0;
-  s.point[j] = k;
-}
 
 #define LOADD(f) _mm256_load_pd(&s.f[v * lanes])
 #define STORED(f, r) _mm256_store_pd(&s.f[v * lanes], r)
