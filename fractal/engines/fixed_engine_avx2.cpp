@@ -5,7 +5,6 @@
 // copy of one can be linked into a baseline caller.
 #include <immintrin.h>
 
-#include <cstring>
 
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
@@ -148,8 +147,7 @@ void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
     }
     if (done_bits != counted_bits) {
       counted_bits = done_bits;
-      done_lanes = 0;
-      for (uint32_t b = done_bits; b; b &= b - 1) ++done_lanes;
+      done_lanes = __builtin_popcount(done_bits);
     }
   } while (done_lanes < target);
 #pragma GCC unroll 8
@@ -166,10 +164,7 @@ void iterate_until_done(FixedLanes<V>& s, int16_t n, int target) {
 
 template <int V, bool Cycles>
 void fixed_row_avx2(const RowInputs& row, uint8_t* bands) {
-  if (row.n <= 0) {
-    std::memset(bands, band_of_count(0, row.n), static_cast<size_t>(row.count > 0 ? row.count : 0));
-    return;
-  }
+  if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   constexpr int total = V * lanes;
   if (row.count > row_buffer_size) {  // longer than any screen row: in pieces

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "fractal/engines/row_inputs.h"
 #include "fractal/engines/band_scale.h"
@@ -17,10 +16,7 @@
 
 template <class Kernel, int K>
 void run_lanes(const RowInputs& row, uint8_t* bands) {
-  if (row.n <= 0) {
-    std::memset(bands, band_of_count(0, row.n), static_cast<size_t>(row.count > 0 ? row.count : 0));
-    return;
-  }
+  if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   typename Kernel::State lane[K];
   int point[K];

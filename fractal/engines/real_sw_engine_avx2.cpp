@@ -7,7 +7,6 @@
 #if defined(CPLANE_ARITH_SOFTWARE)
 #include <immintrin.h>
 
-#include <cstring>
 
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/band_scale.h"
@@ -90,8 +89,7 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
     }
     if (done_bits != counted_bits) {
       counted_bits = done_bits;
-      done_lanes = 0;
-      for (uint32_t b = done_bits; b; b &= b - 1) ++done_lanes;
+      done_lanes = __builtin_popcount(done_bits);
     }
   } while (done_lanes < target);
 #pragma GCC unroll 8
@@ -111,10 +109,7 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
 
 template <int V, bool Cycles>
 void real_sw_row_avx2(const RowInputs& row, uint8_t* bands) {
-  if (row.n <= 0) {
-    std::memset(bands, band_of_count(0, row.n), static_cast<size_t>(row.count > 0 ? row.count : 0));
-    return;
-  }
+  if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   constexpr int total = V * lanes;
   RealLanes<V> s;

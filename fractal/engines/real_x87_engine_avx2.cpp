@@ -243,10 +243,7 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
 
 template <int V, bool Cycles>
 void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) {
-  if (row.n <= 0) {
-    std::memset(bands, band_of_count(0, row.n), static_cast<size_t>(row.count > 0 ? row.count : 0));
-    return;
-  }
+  if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   constexpr int total = V * lanes;
   RealLanes<V> s;
