@@ -460,7 +460,10 @@ def test_overflow_on_store():
 
 # ------------------------------------------------------------------ signals
 
-SLOW = ["F7", "F1", "F4", "32767\n", "F1", "0\n0\n-0.7435\n0.1314\n0.002\n"]  # a long picture
+# A picture that takes minutes: inside the set at the largest budget, on one
+# thread with the per-point kernel (no cycle detection to cut it short).
+SLOW = ["F7", "F1", "F4", "32767\n", "F1", "0\n0\n-0.2\n0\n0.5\n"]
+SLOW_ENVIRONMENT = {"CPLANE_THREADS": "1", "CPLANE_SIMD": "off"}
 
 # (state, keys typed before the signal, how the state is recognised)
 SIGNAL_STATES = [
@@ -500,7 +503,7 @@ def test_signals_headless():
             what = "%s at the %s" % (signal.Signals(number).name, state)
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, cwd=directory,
-                                    env=environment(directory, {"CPLANE_THREADS": "1"}))
+                                    env=environment(directory, SLOW_ENVIRONMENT))
             proc.stdin.write(K(*typed))
             proc.stdin.flush()  # left open: the program waits for more keys
             try:
@@ -543,7 +546,7 @@ class TerminalRun:
         self.directory = directory or tempfile.mkdtemp(prefix="cplane-bad-")
         self.before = stty_settings(self.slave)
         env = environment(self.directory, {"CPLANE_DISPLAY": "terminal", "CPLANE_TERMINAL_GRAPHICS": "256",
-                                           "TERM": "xterm-256color", "CPLANE_THREADS": "1"})
+                                           "TERM": "xterm-256color", **SLOW_ENVIRONMENT})
         env.pop("DISPLAY", None)
         self.proc = subprocess.Popen([ec.PROGRAMS[program], *args], stdin=self.slave, stdout=self.slave,
                                      stderr=subprocess.PIPE, cwd=self.directory, env=env, start_new_session=True)
@@ -592,7 +595,7 @@ def left_graphics(output):
 
 
 TERMINAL_DIALOGUE = ["F4", "F1", "F4", "32\n", "F1", "0\n0\n-0.5\n0\n3\n"]
-TERMINAL_SLOW = ["F7", "F1", "F4", "32767\n", "F1", "0\n0\n-0.7435\n0.1314\n0.002\n"]
+TERMINAL_SLOW = SLOW
 
 
 def wait_for_picture(t, what):
