@@ -19,7 +19,6 @@ Band band_of_count(int16_t count, int16_t n);
 // 32 bits kept; beyond this build's limit a floating-point error ends the program.
 uint32_t fixed_from_scaled(double scaled);
 
-// Arithmetic shift right of a 32-bit two's-complement pattern.
-constexpr uint32_t asr32(uint32_t a, int k) {
-  return (a >> k) | ((a & 0x80000000u) ? ~(0xFFFFFFFFu >> k) : 0u);
-}
+// Arithmetic shift right of a 32-bit two's-complement pattern (C++20 defines
+// both the conversion and the shift of a negative value, so this is one `sar`).
+constexpr uint32_t asr32(uint32_t a, int k) { return static_cast<uint32_t>(static_cast<int32_t>(a) >> k); }
