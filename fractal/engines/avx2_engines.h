@@ -9,8 +9,10 @@
 
 #include "fractal/engines/row_inputs.h"
 
-template <int Vectors, bool Cycles>
-void fixed_row_avx2(const RowInputs& row, uint8_t* bands);
+// The fixed-point path on 16-bit pairs of each point's state while it stays
+// small, `Steps` iterations between checks.
+template <int Vectors, int Steps, bool Cycles>
+void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands);
 
 #if defined(CPLANE_ARITH_EXTENDED)
 // cplane's real path: 4 doubles per vector, every iteration checked to be the

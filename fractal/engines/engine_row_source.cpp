@@ -86,14 +86,20 @@ EngineRowSource::EngineRowSource(int threads)
   if (threads_ > 1) slots_ = std::make_unique<Slot[]>(lookahead_rows);
 }
 
-EngineRowSource::~EngineRowSource() { stop_workers(); }
+EngineRowSource::~EngineRowSource() {
+  finish_view_on_workers();
+  quitting_.store(true);
+  views_started_.fetch_add(1);
+  views_started_.notify_all();
+  for (std::thread& w : workers_) w.join();
+}
 
 void EngineRowSource::begin_view(const ViewTask& view) {
-  stop_workers();
+  finish_view_on_workers();
   view_ = view;
   engine_ = fastest_engine(path_of_switch(view.arith_switch));
   columns_.map(view);
-  if (threads_ > 1) start_workers();
+  if (threads_ > 1) start_view_on_workers();
 }
 
 int16_t EngineRowSource::row_bands(int16_t row, uint8_t* bands) {
@@ -103,30 +109,59 @@ int16_t EngineRowSource::row_bands(int16_t row, uint8_t* bands) {
   wait_for_row(slot, row);
   std::memcpy(bands, slot.bands, static_cast<size_t>(slot.count));
   const int16_t count = slot.count;
-  shown_rows_.store(row + 1, std::memory_order_release);
-  shown_rows_.notify_all();
+  shown_rows_.store(row + 1);
+  if ((row + 1) % room_batch == 0 && room_waiters_.load() > 0) shown_rows_.notify_all();
   return count;
 }
 
-void EngineRowSource::end_view() { stop_workers(); }
+void EngineRowSource::end_view() { finish_view_on_workers(); }
 
-void EngineRowSource::start_workers() {
+void EngineRowSource::start_view_on_workers() {
   for (int s = 0; s < lookahead_rows; ++s) slots_[s].ready_row.store(-1, std::memory_order_relaxed);
   next_row_.store(0);
   shown_rows_.store(0);
-  cancelled_.store(false);
   // The renderer's own thread computes too, while it waits.
-  workers_.reserve(static_cast<size_t>(threads_ - 1));
-  for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { work(); });
+  if (workers_.empty())
+    for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { worker_main(); });
+  uint32_t number = views_started_.load() + 1;
+  if (number == 0) number = 1;
+  running_view_.store(number);
+  views_started_.store(number);
+  views_started_.notify_all();
 }
 
-void EngineRowSource::stop_workers() {
-  if (threads_ <= 1) return;
-  cancelled_.store(true);
+// Ends the running view: afterwards no worker reads the view or writes a slot
+// until the next view starts.
+void EngineRowSource::finish_view_on_workers() {
+  if (threads_ <= 1 || running_view_.load() == 0) return;
+  running_view_.store(0);
   shown_rows_.store(1 << 30);  // wakes every worker waiting for room
   shown_rows_.notify_all();
-  for (std::thread& w : workers_) w.join();
-  workers_.clear();
+  for (int busy = busy_workers_.load(); busy != 0; busy = busy_workers_.load()) busy_workers_.wait(busy);
+}
+
+// A worker sleeps until a view starts, then takes its rows until the view is
+// done or ended. It joins a view only while that view is the running one.
+void EngineRowSource::worker_main() {
+  uint32_t seen = 0;
+  for (;;) {
+    views_started_.wait(seen);
+    seen = views_started_.load();
+    if (quitting_.load()) return;
+    busy_workers_.fetch_add(1);
+    if (running_view_.load() == seen) work_on_view(seen);
+    if (busy_workers_.fetch_sub(1) == 1) busy_workers_.notify_all();
+  }
+}
+
+void EngineRowSource::work_on_view(uint32_t view_number) {
+  for (;;) {
+    const int row = next_row_.fetch_add(1, std::memory_order_relaxed);
+    if (row >= view_.height || running_view_.load() != view_number) return;
+    wait_for_room(row, view_number);
+    if (running_view_.load() != view_number) return;
+    compute_into_slot(row);
+  }
 }
 
 // Waits for the row. Meanwhile the renderer's thread computes rows ahead that
@@ -144,9 +179,9 @@ void EngineRowSource::wait_for_row(Slot& slot, int row) {
     __builtin_ia32_pause();
     if (spins % 64 == 0 && clock::now() > spin_until) break;
   }
-  for (int ready = slot.ready_row.load(std::memory_order_acquire); ready != row;
-       ready = slot.ready_row.load(std::memory_order_acquire))
-    slot.ready_row.wait(ready, std::memory_order_acquire);
+  renderer_waits_for_.store(row);
+  for (int ready = slot.ready_row.load(); ready != row; ready = slot.ready_row.load()) slot.ready_row.wait(ready);
+  renderer_waits_for_.store(-1);
 }
 
 // Takes the next row no one has taken, if it is within the look-ahead of the
@@ -162,29 +197,25 @@ bool EngineRowSource::compute_a_row_ahead(int shown_row) {
   return false;
 }
 
+// The slot is published, then the renderer woken only if it sleeps for this
+// row: it announces that before it looks at the slot a last time.
 void EngineRowSource::compute_into_slot(int row) {
   Slot& slot = slots_[row % lookahead_rows];
   slot.count = compute_row(view_, engine_, columns_, static_cast<int16_t>(row), slot.bands);
-  slot.ready_row.store(row, std::memory_order_release);
-  slot.ready_row.notify_all();
+  slot.ready_row.store(row);
+  if (renderer_waits_for_.load() == row) slot.ready_row.notify_all();
 }
 
-// Waits until the row's slot is free: the row lookahead_rows before it is shown.
-void EngineRowSource::wait_for_room(int row) {
-  for (int shown = shown_rows_.load(std::memory_order_acquire);
-       row >= shown + lookahead_rows && !cancelled_.load(std::memory_order_relaxed);
-       shown = shown_rows_.load(std::memory_order_acquire))
-    shown_rows_.wait(shown, std::memory_order_acquire);
-}
-
-void EngineRowSource::work() {
-  for (;;) {
-    const int row = next_row_.fetch_add(1, std::memory_order_relaxed);
-    if (row >= view_.height || cancelled_.load(std::memory_order_relaxed)) return;
-    wait_for_room(row);
-    if (cancelled_.load(std::memory_order_relaxed)) return;
-    compute_into_slot(row);
-  }
+// Waits until the row's slot is free: the row lookahead_rows before it is
+// shown. The renderer wakes the waiters every room_batch rows it shows, far
+// more often than the look-ahead, and when the view ends.
+void EngineRowSource::wait_for_room(int row, uint32_t view_number) {
+  if (row < shown_rows_.load() + lookahead_rows) return;
+  room_waiters_.fetch_add(1);
+  for (int shown = shown_rows_.load(); row >= shown + lookahead_rows && running_view_.load() == view_number;
+       shown = shown_rows_.load())
+    shown_rows_.wait(shown);
+  room_waiters_.fetch_sub(1);
 }
 
 EngineRowSource& engine_row_source() {

@@ -5,8 +5,10 @@
 // is computed on the program's thread when the renderer asks for it. With more,
 // that many threads (the program's own, while it waits, and the rest workers)
 // take rows in order, at most `lookahead_rows` ahead of the row being shown;
-// the renderer still receives rows strictly in order on its own thread, and end_view (the stop key, the end of the view, or the program
-// ending) discards the rows computed ahead. Nothing is allocated per row.
+// the renderer still receives rows strictly in order on its own thread, and
+// end_view (the stop key, the end of the view, or the program ending) discards
+// the rows computed ahead. The workers start with the first view and wait
+// between views; nothing is allocated per row or per view.
 //
 // A row is handed over only up to its first column whose mapping or kernel
 // might end the program; the renderer computes the rest itself, so that a
@@ -54,10 +56,14 @@ class EngineRowSource : public RowBandSource {
     uint8_t bands[row_buffer_size];
   };
 
-  void start_workers();
-  void stop_workers();
-  void work();
-  void wait_for_room(int row);
+  // Workers are woken for room only every this many rows shown.
+  static constexpr int room_batch = 16;
+
+  void start_view_on_workers();
+  void finish_view_on_workers();
+  void worker_main();
+  void work_on_view(uint32_t view_number);
+  void wait_for_room(int row, uint32_t view_number);
   void wait_for_row(Slot& slot, int row);
   bool compute_a_row_ahead(int shown_row);
   void compute_into_slot(int row);
@@ -69,9 +75,14 @@ class EngineRowSource : public RowBandSource {
 
   std::unique_ptr<Slot[]> slots_;
   std::vector<std::thread> workers_;
+  std::atomic<uint32_t> views_started_{0};  // bumped, and the workers woken, as a view starts
+  std::atomic<uint32_t> running_view_{0};   // the number of the view being drawn; 0 between views
+  std::atomic<int> busy_workers_{0};        // workers inside a view
+  std::atomic<bool> quitting_{false};
   std::atomic<int> next_row_{0};
   std::atomic<int> shown_rows_{0};  // rows the renderer has taken
-  std::atomic<bool> cancelled_{false};
+  std::atomic<int> room_waiters_{0};
+  std::atomic<int> renderer_waits_for_{-1};  // the row the renderer sleeps for, else -1
 };
 
 // Computes the bands of columns 0 .. k-1 of a row of `view` with `engine` and

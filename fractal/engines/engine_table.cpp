@@ -43,13 +43,14 @@ const EngineEntry engine_table[] = {
     {"scalar-points", ArithPath::fixed, fixed_row_scalar_points, false},
     {"scalar-4", ArithPath::fixed, fixed_row_scalar<4, true>, false},
     {"scalar-4-nocycles", ArithPath::fixed, fixed_row_scalar<4, false>, false},
-    {"avx2-1", ArithPath::fixed, fixed_row_avx2<1, true>, true},
-    {"avx2-2", ArithPath::fixed, fixed_row_avx2<2, true>, true},
-    {"avx2-3", ArithPath::fixed, fixed_row_avx2<3, true>, true},
-    {"avx2-4", ArithPath::fixed, fixed_row_avx2<4, true>, true},
-    {"avx2-2-nocycles", ArithPath::fixed, fixed_row_avx2<2, false>, true},
-    {"avx2-3-nocycles", ArithPath::fixed, fixed_row_avx2<3, false>, true},
-    {"avx2-4-nocycles", ArithPath::fixed, fixed_row_avx2<4, false>, true},
+    {"avx2-1x4", ArithPath::fixed, fixed_pairs_row_avx2<1, 4, true>, true},
+    {"avx2-2x4", ArithPath::fixed, fixed_pairs_row_avx2<2, 4, true>, true},
+    {"avx2-2x8", ArithPath::fixed, fixed_pairs_row_avx2<2, 8, true>, true},
+    {"avx2-3x4", ArithPath::fixed, fixed_pairs_row_avx2<3, 4, true>, true},
+    {"avx2-1x8-nocycles", ArithPath::fixed, fixed_pairs_row_avx2<1, 8, false>, true},
+    {"avx2-2x4-nocycles", ArithPath::fixed, fixed_pairs_row_avx2<2, 4, false>, true},
+    {"avx2-2x8-nocycles", ArithPath::fixed, fixed_pairs_row_avx2<2, 8, false>, true},
+    {"avx2-3x4-nocycles", ArithPath::fixed, fixed_pairs_row_avx2<3, 4, false>, true},
 };
 
 bool simd_switched_off() {
@@ -69,7 +70,7 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
   const bool avx2 = __builtin_cpu_supports("avx2");
-  if (path == ArithPath::fixed) return avx2 ? fixed_row_avx2<1, true> : fixed_row_scalar_points;
+  if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2<2, 4, true> : fixed_row_scalar_points;
 #if defined(CPLANE_ARITH_SOFTWARE)
   if (avx2) return real_sw_row_avx2<2, true>;
 #endif

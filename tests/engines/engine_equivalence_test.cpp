@@ -116,6 +116,33 @@ TEST(EngineEscapeBoundary, EscapeTestNearFourInBothRules) {
   expect_all_engines_agree(row, "escape boundary");
 }
 
+// Fixed-point points at the edges of the 16-bit state the vector engine keeps:
+// starts at and just past |X0| = 2^14 - 1, constants at and past |C| = 16 and
+// far beyond (where 64 CR no longer fits in 32 bits), an
+// escape to |x| >= 4 (the words saturate), the first iterate x = y = -4 (the
+// sum S is 2^31 and wraps, so it does not escape), and budgets that end on and
+// around the engines' windows of iterations.
+TEST(EngineFixedPath, EdgesOfTheSixteenBitState) {
+  const float just_in = 16383.0f / 8192, just_out = 16384.0f / 8192;
+  const float points[][4] = {
+      {just_in, 0, -0.1f, 0.1f},          {-just_in, just_in, 0.2f, 0},   {just_out, 0, -0.1f, 0.1f},
+      {0, -just_out, 0.3f, 0.1f},         {0, 0, 16.0f, 0},                {0, 0, 0, -16.0f},
+      {0, 0, std::nextafter(16.0f, 17.0f), 0}, {0, 0, -16.5f, 3.0f},       {0, 0, 1.9f, 0},
+      {0, 0, -4.0f, -4.0f},               {0, 0, 4.0f, 4.0f},              {0, 0, -1.99f, 0.01f},
+      {0, 0, -0.1f, 0.65f},               {0, 0, -1.0f, 0},                {0.5f, 0.5f, -0.75f, 0.1f},
+      {0, 0, 40.0f, 0},                   {just_in, just_in, -31.9f, 31.9f}, {0, 0, -2047.0f, 2047.0f},
+  };
+  for (int16_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 4096}) {
+    PointRow row;
+    row.n = n;
+    row.path = ArithPath::fixed;
+    for (int rep = 0; rep < 3; ++rep)
+      for (const auto& p : points) row.add(p[0], p[1], p[2], p[3]);
+    expect_all_engines_agree(row, "budget " + std::to_string(n));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Every row of one view, as the renderer hands them over.
 TEST(EngineSelection, FastestEngineMatchesTheKernelOnAWholeView) {
   for (ArithPath path : {ArithPath::real, ArithPath::fixed}) {
