@@ -62,7 +62,7 @@ bool VideoAdapter::set_mode(int mode) {
   mode_ = mode;
   width_ = geometry ? geometry->width : 0;
   height_ = geometry ? geometry->height : 0;
-  frame_.assign(static_cast<size_t>(width_) * height_, 0);
+  frame_.assign(static_cast<size_t>(width_) * height_, ColourIndex{0});
   std::copy(std::begin(default_palette), std::end(default_palette), palette_.begin());
   if (mode_ == 4) select_cga_palette(cga_set_after_mode_change);
   colour_ = highest_colour();

@@ -32,7 +32,8 @@ class VideoAdapter {
   bool in_graphics() const { return mode_ != text_mode; }
   int width() const { return width_; }    // 0 in the text mode
   int height() const { return height_; }  // 0 in the text mode
-  const uint8_t* pixels() const { return frame_.data(); }  // width() x height(), row by row
+  // width() x height() colour indices, row by row
+  const uint8_t* pixels() const { return reinterpret_cast<const uint8_t*>(frame_.data()); }
 
   // Highest colour index of the mode: 3 in mode 4, else 15.
   int highest_colour() const { return mode_ == 4 ? 3 : 15; }
@@ -46,20 +47,19 @@ class VideoAdapter {
   int colour() const { return colour_; }
 
   // Paints (x, y) in the current colour; positions off the screen are ignored.
-  // Called once per point while drawing: the row is marked before the byte is
-  // stored, so that the store (which may alias any member) forces no reloads.
+  // Called once per point while drawing. The frame holds ColourIndex, not a
+  // character type, so that its stores alias nothing else and a caller's loop
+  // keeps the adapter's members in registers.
   void set_pixel(int x, int y) {
     const int width = width_;
     if (x < 0 || y < 0 || x >= width || y >= height_) return;
-    uint8_t* const pixel = frame_.data() + (static_cast<size_t>(y) * width + x);
-    const auto colour = static_cast<uint8_t>(colour_);
     mark_row(y);
-    *pixel = colour;
+    frame_[static_cast<size_t>(y) * width + x] = static_cast<ColourIndex>(colour_);
   }
   // The colour index at (x, y); 0 off the screen.
   int get_pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return frame_[static_cast<size_t>(y) * width_ + x];
+    return static_cast<int>(frame_[static_cast<size_t>(y) * width_ + x]);
   }
 
   // Mode 18 only: entry 0..15 takes the colour 0x00BBGGRR (6-bit components) at
@@ -95,7 +95,8 @@ class VideoAdapter {
   int width_ = 0;
   int height_ = 0;
   int colour_ = 15;
-  std::vector<uint8_t> frame_;
+  enum class ColourIndex : uint8_t {};
+  std::vector<ColourIndex> frame_;
   std::array<Rgb, 16> palette_{};
   uint64_t changes_ = 0;
   RowSpan dirty_;
