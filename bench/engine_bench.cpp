@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/arith.h"
+#include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/row_engine.h"
 #include "fractal/engines/scalar_kernels.h"
 
@@ -126,7 +127,7 @@ void print_iteration_savings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = cpu_has_avx2();
   for (const Workload& w : workloads())
     for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
       if (e->needs_avx2 && !avx2) continue;

@@ -69,7 +69,7 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // fixed-point chain on scalar registers runs best one point at a time.
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
-  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = cpu_has_avx2();
   if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2<2, 4, true> : fixed_row_scalar_points;
 #if defined(CPLANE_ARITH_SOFTWARE)
   if (avx2) return real_sw_row_avx2<2, true>;

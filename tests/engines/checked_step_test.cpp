@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/checked_step_avx2.h"
 
 namespace {
@@ -75,7 +76,7 @@ int expect_extended_results(const std::vector<Operands>& all, const std::string&
 class CheckedStep : public testing::Test {
  protected:
   void SetUp() override {
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+    if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2";
   }
   float random_float(double lo, double hi) {
     return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng));

@@ -7,12 +7,13 @@
 
 #include "common/view_state.h"
 #include "engine_cases.h"
+#include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/row_engine.h"
 #include "fractal/escape_band.h"
 
 namespace {
 
-bool can_run(const EngineEntry& e) { return !e.needs_avx2 || __builtin_cpu_supports("avx2"); }
+bool can_run(const EngineEntry& e) { return !e.needs_avx2 || cpu_has_avx2(); }
 
 // The bands escape_band gives, with arith_switch set for the row's path.
 std::vector<uint8_t> kernel_bands(const PointRow& row) {
