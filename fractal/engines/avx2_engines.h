@@ -1,5 +1,5 @@
-// The AVX2 row engines. Call them only when cpu_has_avx2(); see row_engine.h
-// for their promise.
+// The AVX2 row engines. Call them only when cpu_has_avx2() (AVX2 and FMA, which
+// every processor with AVX2 has); see row_engine.h for their promise.
 // Lanes: 8 x 32-bit (fixed point) or 4 doubles (real paths), in
 // `Vectors` independent vectors interleaved; an ended lane takes the row's
 // next point at once.
@@ -9,7 +9,7 @@
 
 #include "fractal/engines/row_inputs.h"
 
-static inline bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
+static inline bool cpu_has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
 // The fixed-point path on 16-bit pairs of each point's state while it stays
 // small, `Steps` iterations between checks.

@@ -17,20 +17,20 @@
 //   to the same float (bit for bit: -0 is not +0), so does it, rounding to float
 //   being monotone.
 //
-// y' = double(((x*y)*2) + ci). y splits exactly into yh (its top 26 bits) and
-//   yl = y - yh; a = x*yh and b = x*yl are exact (at most 51 bits), so
-//   S = 2a + 2b + ci exactly. TwoSum gives s + e1 = 2a + ci exactly,
-//   rr = fl(2b + e1) errs by at most u|rr| < 2^-77 (|2xy| + |s|), and, where
-//   |rr| <= |s| (else the lane falls back), Fast2Sum gives hi + lo = s + rr
-//   exactly. The extended value R = fl64(fl64(x*y)*2 + ci) lies within
-//   2^-64 (|2xy| + |S|) (1 + 2^-63) of S, so within 2^-63.9 (|2xy| + |S|) of
-//   hi + lo; ey = (|2a| + |hi|) * 2^-62 is twice that at least. When
-//   fl(|lo| + ey) is below half the spacing of the doubles at hi (the smaller
-//   half where hi is a power of two), R lies strictly within hi's rounding
-//   interval and rounds to hi. A zero or tiny hi has no such half spacing and
-//   falls back, so the sign of a zero y' is never guessed, except where x*y and
-//   ci are zeros: then fl(fl(x*y)*2 + ci) in double is the same operations on
-//   the same zeros as in extended, with the same signed zero.
+// y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)), each
+//   rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
+//   pe = fma(x2, y, -p), 2xy = p + pe exactly (y is 0 or at least 2^-500, so
+//   nothing underflows). Where p is not a power of two with pe < 0, 2xy has
+//   p's exponent E, and round64(2xy) = p + pe64 with pe64 = pe rounded to a
+//   multiple of 2^(E-63): adding and subtracting 1.5 * 2^(E-11) does that, with
+//   ties to even (p's bit there is 0). TwoSum gives p + ci = s + e1; where
+//   g = fl(e1 + pe64) is exact (both Fast2Sum differences check out) and
+//   |g| <= |s|, Fast2Sum gives round64(2xy) + ci = s + g = h + r exactly, and
+//   where h is not a power of two (and at least 2^-900), round64 of it is
+//   h + r64 with r rounded the same way to a multiple of 2^(E_h - 63); then
+//   y' = fl(h + r64). Where p is 0 (x or y is), 2xy is a signed zero and
+//   y' = s = p + ci, the same operation on the same operands as in extended.
+//   The other cases fall back.
 //
 // m = t^2 + y'^2 > 4, in extended. m_d = fl(t^2 + fl(y'^2)) is within
 //   2.02 * 2^-53 m of the extended m, below 2^-49 near 4: beyond 4 +- 2^-48 the
@@ -56,14 +56,12 @@ constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterati
 
 struct Constants {
   __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  __m256d high_26_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<int64_t>(0xFFFFFFFFF8000000ull)));
-  __m256i exponent_bits = _mm256_set1_epi64x(0x7FF0000000000000);
-  __m256i fraction_bits = _mm256_set1_epi64x(0x000FFFFFFFFFFFFF);
-  __m256i ulp_shift = _mm256_set1_epi64x(int64_t{53} << 52);  // 2^e to 2^(e-53), in the exponent field
-  __m256i one_exponent = _mm256_set1_epi64x(int64_t{1} << 52);
   __m256i tiny_y = _mm256_set1_epi64x(0x20B0000000000000);  // the bits of 2^-500
   __m256d t_scale = _mm256_set1_pd(0x1p-50);
-  __m256d y_scale = _mm256_set1_pd(0x1p-62);
+  __m256d exponent_only = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
+  __m256d grid_64 = _mm256_set1_pd(0x1.8p-11);  // 2^e to 1.5 * 2^(e - 11): adding it rounds to 2^(e - 63)
+  __m256i fraction_bits = _mm256_set1_epi64x(0x000FFFFFFFFFFFFF);
+  __m256d smallest_size = _mm256_set1_pd(0x1p-900);
   __m256d escape_above = _mm256_set1_pd(4.0 + 0x1p-48);
   __m256d stay_below = _mm256_set1_pd(4.0 - 0x1p-48);
   __m256i zero = _mm256_setzero_si256();
@@ -118,46 +116,45 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m128i t_same = _mm_cmpeq_epi32(_mm_castps_si128(t_low), _mm_castps_si128(t_high));
   StepResult r;
   r.x = _mm256_cvtps_pd(t_low);
-  // y: S = 2a + 2b + ci exactly, then hi + lo = s + rr (Fast2Sum, exact when |s| >= |rr|)
-  const __m256d yh = _mm256_and_pd(y, k.high_26_bits);
-  const __m256d yl = _mm256_sub_pd(y, yh);
-  const __m256d a = _mm256_mul_pd(x, yh);
-  const __m256d a2 = _mm256_add_pd(a, a);
-  const __m256d b = _mm256_mul_pd(x, yl);
-  const __m256d b2 = _mm256_add_pd(b, b);
-  const __m256d s = _mm256_add_pd(a2, ci);
-  const __m256d s_ci = _mm256_sub_pd(s, a2);
-  const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(a2, _mm256_sub_pd(s, s_ci)), _mm256_sub_pd(ci, s_ci));
-  const __m256d rr = _mm256_add_pd(b2, e1);
-  const __m256d hi = _mm256_add_pd(s, rr);
-  const __m256d lo = _mm256_add_pd(_mm256_sub_pd(s, hi), rr);
-  const __m256i s_abs = _mm256_castpd_si256(_mm256_and_pd(s, k.abs_mask));
-  const __m256i rr_abs = _mm256_castpd_si256(_mm256_and_pd(rr, k.abs_mask));
-  const __m256d ey = _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(a2, k.abs_mask), _mm256_and_pd(hi, k.abs_mask)), k.y_scale);
-  const __m256i slack = _mm256_castpd_si256(_mm256_add_pd(_mm256_and_pd(lo, k.abs_mask), ey));
-  // Half the spacing of the doubles at hi (half of that at a power of two, where
-  // the spacing below is smaller); not positive, so failing, for a zero or tiny hi.
-  const __m256i hi_bits = _mm256_castpd_si256(hi);
-  const __m256i power_of_two = _mm256_cmpeq_epi64(_mm256_and_si256(hi_bits, k.fraction_bits), k.zero);
-  const __m256i half_ulp = _mm256_sub_epi64(_mm256_sub_epi64(_mm256_and_si256(hi_bits, k.exponent_bits), k.ulp_shift),
-                                            _mm256_and_si256(power_of_two, k.one_exponent));
-  const __m256i y_same = _mm256_andnot_si256(_mm256_cmpgt_epi64(rr_abs, s_abs), _mm256_cmpgt_epi64(half_ulp, slack));
+  // y' = round53(round64(round64(2xy) + ci)), the kernel's roundings done
+  // exactly on doubles (see the top of the file).
+  const __m256d x2 = _mm256_add_pd(x, x);
+  const __m256d p = _mm256_mul_pd(x2, y);
+  const __m256d pe = _mm256_fmsub_pd(x2, y, p);  // 2xy = p + pe
+  const __m256d p_grid = _mm256_mul_pd(_mm256_and_pd(p, k.exponent_only), k.grid_64);
+  const __m256d pe64 = _mm256_sub_pd(_mm256_add_pd(pe, p_grid), p_grid);  // round64(2xy) = p + pe64
+  const __m256d s = _mm256_add_pd(p, ci);
+  const __m256d bv = _mm256_sub_pd(s, p);
+  const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, bv)), _mm256_sub_pd(ci, bv));  // p + ci = s + e1
+  const __m256d g = _mm256_add_pd(e1, pe64);
+  const __m256d g_exact = _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(g, e1), pe64, _CMP_EQ_OQ),
+                                        _mm256_cmp_pd(_mm256_sub_pd(g, pe64), e1, _CMP_EQ_OQ));
+  const __m256d h = _mm256_add_pd(s, g);  // round64(2xy) + ci = h + r exactly (Fast2Sum, |g| <= |s|)
+  const __m256d r_low = _mm256_sub_pd(g, _mm256_sub_pd(h, s));
+  const __m256d h_grid = _mm256_mul_pd(_mm256_and_pd(h, k.exponent_only), k.grid_64);
+  const __m256d r64 = _mm256_sub_pd(_mm256_add_pd(r_low, h_grid), h_grid);  // R = h + r64
+  const __m256d p_zero = _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_EQ_OQ);
+  r.y = _mm256_blendv_pd(_mm256_add_pd(h, r64), s, p_zero);
+  const __m256d fraction_zero_p = _mm256_castsi256_pd(
+      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(p), k.fraction_bits), k.zero));
+  const __m256d fraction_zero_h = _mm256_castsi256_pd(
+      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(h), k.fraction_bits), k.zero));
+  const __m256d below_p = _mm256_and_pd(fraction_zero_p, _mm256_cmp_pd(pe, _mm256_setzero_pd(), _CMP_LT_OQ));
+  const __m256d y_exact = _mm256_and_pd(
+      _mm256_and_pd(g_exact, _mm256_cmp_pd(_mm256_and_pd(g, k.abs_mask), _mm256_and_pd(s, k.abs_mask), _CMP_LE_OQ)),
+      _mm256_andnot_pd(_mm256_or_pd(below_p, fraction_zero_h),
+                       _mm256_cmp_pd(_mm256_and_pd(h, k.abs_mask), k.smallest_size, _CMP_GE_OQ)));
+  const __m256i y_same = _mm256_castpd_si256(_mm256_or_pd(p_zero, y_exact));
   const __m256i y_abs = _mm256_castpd_si256(_mm256_and_pd(y, k.abs_mask));
   const __m256i y_tiny =
       _mm256_andnot_si256(_mm256_cmpeq_epi64(y_abs, k.zero), _mm256_cmpgt_epi64(k.tiny_y, y_abs));
-  // x*y and ci both zeros: y' is a zero whose sign double arithmetic gives as
-  // the extended one does.
-  const __m256d p = _mm256_mul_pd(x, y);
-  const __m256i zeros = _mm256_cmpeq_epi64(
-      _mm256_castpd_si256(_mm256_and_pd(_mm256_or_pd(p, ci), k.abs_mask)), k.zero);
-  r.y = _mm256_blendv_pd(hi, _mm256_add_pd(_mm256_add_pd(p, p), ci), _mm256_castsi256_pd(zeros));
   // m
   r.xx = _mm256_mul_pd(r.x, r.x);
   r.yy = _mm256_mul_pd(r.y, r.y);
   const __m256d m = _mm256_add_pd(r.xx, r.yy);
   r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
   const __m256d m_sure = _mm256_or_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_LT_OQ));
-  const __m256i y_known = _mm256_andnot_si256(y_tiny, _mm256_or_si256(y_same, zeros));
+  const __m256i y_known = _mm256_andnot_si256(y_tiny, y_same);
   const __m256d sure = _mm256_and_pd(_mm256_and_pd(_mm256_castsi256_pd(y_known), m_sure),
                                      _mm256_castsi256_pd(_mm256_cvtepi32_epi64(t_same)));
   const int unsure = ~_mm256_movemask_pd(sure) & live;

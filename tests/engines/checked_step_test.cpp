@@ -125,6 +125,31 @@ TEST_F(CheckedStep, YNearAMidpointBetweenDoubles) {
   EXPECT_GT(expect_extended_results(all, "y at a midpoint"), 0);
 }
 
+// Operands with few significant bits, as in an orbit's first iterations, where
+// 2xy + ci is often exactly halfway between two doubles (or between two
+// extended values) and only exact rounding decides, and 2xy next to a power of
+// two; then ordinary operands, which must rarely fall back.
+TEST_F(CheckedStep, FewBitOperandsWithExactTies) {
+  std::vector<Operands> all;
+  for (int n = 0; n < 40000; ++n) {
+    const int y_bits = 20 + static_cast<int>(rng() % 34);
+    const double y = std::ldexp(std::round(std::ldexp(random_double(-2, 2), y_bits)), -y_bits);
+    all.push_back({random_float(-2, 2), y, random_float(-2, 2), random_float(-2, 2)});
+  }
+  // 2xy within an ulp of a power of two, where the extended values are twice as
+  // dense below it as above.
+  for (int n = 0; n < 40000; ++n) {
+    const double x = random_float(0.5, 2);
+    const double y = step_ulps(std::ldexp(1.0, static_cast<int>(rng() % 3)) / (2 * x), nudge());
+    all.push_back({x, y, 0.0, n % 2 ? 0.0 : std::ldexp(random_float(-1, 1), -60)});
+  }
+  expect_extended_results(all, "few-bit operands");
+  std::vector<Operands> ordinary;
+  for (int n = 0; n < 40000; ++n)
+    ordinary.push_back({random_float(-2, 2), random_double(-2, 2), random_float(-2, 2), random_float(-2, 2)});
+  EXPECT_LT(expect_extended_results(ordinary, "ordinary operands"), 40);
+}
+
 // From z = 0 the iterate is (cr, ci) itself; placed a few ulps from |z|^2 = 4.
 TEST_F(CheckedStep, EscapeTestNearFour) {
   std::vector<Operands> all;
