@@ -37,7 +37,10 @@ struct MappedColumns {
 
 class EngineRowSource : public RowBandSource {
  public:
-  static constexpr int lookahead_rows = 256;
+  // As many rows as the tallest screen (mode 18): within a screen no worker
+  // waits for room, so a row that the renderer's thread is computing while it
+  // waits never holds the workers up. Taller views, which no screen has, wait.
+  static constexpr int lookahead_rows = 480;
 
   // threads <= 0: CPLANE_THREADS, else the hardware's thread count.
   explicit EngineRowSource(int threads = 0);
