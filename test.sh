@@ -8,15 +8,16 @@ cd "$(dirname "$0")"
 scripts/install-deps test
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Tests and benchmarks on explicitly: ./run.sh configures the same directory without them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCPLANE_TESTS=ON -DCPLANE_BENCH=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 300
+ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error --timeout 300
 
 if [ "${CPLANE_SKIP_SANITIZE:-0}" != 1 ]; then
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCPLANE_SANITIZE=ON -DCPLANE_BENCH=OFF
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCPLANE_SANITIZE=ON -DCPLANE_TESTS=ON -DCPLANE_BENCH=OFF
   cmake --build build-sanitize -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --timeout 600 -LE slow
+    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --no-tests=error --timeout 600 -LE slow
 fi
 # Fuzzing for a bounded time (about a minute), then the kept crash cases replayed.
 if [ "${CPLANE_SKIP_FUZZ:-0}" != 1 ] && command -v clang++-14 >/dev/null \
