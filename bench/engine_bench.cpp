@@ -13,6 +13,7 @@
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/row_engine.h"
 #include "fractal/engines/scalar_kernels.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -72,20 +73,6 @@ void run_engine(benchmark::State& state, const EngineEntry* engine, const Worklo
   state.SetItemsProcessed(points);
 }
 
-// Keeps each run's time per pass so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) {
-        const std::string name = r.benchmark_name();
-        times[name.substr(0, name.find("/min_time"))] = r.GetAdjustedRealTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 std::string bench_name(const Workload& w, const EngineEntry& e) {
   return std::string(w.name) + (e.path == ArithPath::fixed ? "/fixed/" : "/real/") + e.name;
 }
@@ -136,7 +123,7 @@ int main(int argc, char** argv) {
       b->Unit(benchmark::kMillisecond)->MinTime(w.n > 2048 ? 0.2 : 0.5);
     }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\n%s build: speed-up over the per-point kernel (same path, same run, one core)\n",

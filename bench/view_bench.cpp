@@ -5,13 +5,14 @@
 // time) / threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
 
 #include "common/arith.h"
 #include "fractal/engines/engine_row_source.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -53,19 +54,6 @@ void run_view(benchmark::State& state, const View* v, int threads) {
   }
 }
 
-class ScalingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) {
-        const std::string name = r.benchmark_name();
-        times[name.substr(0, name.find("/min_time"))] = r.GetAdjustedRealTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 std::string name_of(const View& v, int threads) { return std::string(v.name) + "/threads:" + std::to_string(threads); }
 
 }  // namespace
@@ -79,7 +67,7 @@ int main(int argc, char** argv) {
           ->UseRealTime()
           ->MinTime(0.5);
   benchmark::Initialize(&argc, argv);
-  ScalingReporter reporter;
+  TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%s build: whole views on %d threads against one\n", arith_is_extended ? "cplane (x87)" : "cplane-sw",
               all);
