@@ -13,6 +13,7 @@
 
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/checked_step_avx2.h"
+#include "fractal/engines/scalar_kernels.h"
 
 namespace {
 
@@ -35,19 +36,6 @@ Expected extended_iteration(const Operands& o) {
   return e;
 }
 
-template <class T>
-auto bits(T v) {
-  if constexpr (sizeof(T) == 4) {
-    uint32_t b;
-    std::memcpy(&b, &v, 4);
-    return b;
-  } else {
-    uint64_t b;
-    std::memcpy(&b, &v, 8);
-    return b;
-  }
-}
-
 // Runs the operands four at a time and compares every result bit for bit;
 // returns how many lanes fell back to the coprocessor.
 int expect_extended_results(const std::vector<Operands>& all, const std::string& what) {
@@ -64,8 +52,8 @@ int expect_extended_results(const std::vector<Operands>& all, const std::string&
     for (int k = 0; k < 4; ++k) {
       const Expected e = extended_iteration(all[first + k]);
       const std::string where = what + " x " + std::to_string(x[k]) + " y " + std::to_string(y[k]);
-      EXPECT_EQ(bits(t[k]), bits(e.t)) << where;
-      EXPECT_EQ(bits(ny[k]), bits(e.ny)) << where;
+      EXPECT_EQ(bits_of(t[k]), bits_of(e.t)) << where;
+      EXPECT_EQ(bits_of(ny[k]), bits_of(e.ny)) << where;
       EXPECT_EQ(escaped[k], e.escaped) << where;
       if (testing::Test::HasFailure()) return fallbacks;
     }
