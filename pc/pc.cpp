@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/screen_print.h"
+#include "pc/user_message.h"
 
 Pc* pc_detail::installed = nullptr;
 
@@ -29,7 +30,22 @@ const Presentation& Pc::presentation() const { return *presentation_; }
 void Pc::print_screen() {
   std::string error;
   if (write_screen_print(*this, settings_.screenshot_dir, ++screen_prints_, error)) return;
-  std::fprintf(stderr, "cplane: %s\n", error.c_str());
+  report(error);
+}
+
+void Pc::report(std::string_view text) {
+  const std::string line = message_line(text);
+  if (presentation_->holds_standard_error()) {
+    held_messages_.push_back(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  presentation_->show_message(line);
+}
+
+void Pc::write_held_messages() {
+  for (const std::string& line : held_messages_) std::fprintf(stderr, "%s\n", line.c_str());
+  held_messages_.clear();
 }
 
 int Pc::screen_prints_written() const { return screen_prints_; }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pc/console.h"
 #include "pc/hercules_adapter.h"
@@ -46,6 +48,14 @@ class Pc {
   void print_screen();
   int screen_prints_written() const;
 
+  // Reports a message to the user: "NAME: text" on standard error (held until
+  // the presentation is restored while it holds standard error) and shown by
+  // the presentation. `text` must already show outside text through
+  // shown_in_message.
+  void report(std::string_view text);
+  // Writes the messages held back while the presentation held standard error.
+  void write_held_messages();
+
   // The line to print on standard error once the program has ended and the
   // terminal is restored (input ended, floating-point error); "" if none.
   void set_exit_message(std::string message) { exit_message_ = std::move(message); }
@@ -56,6 +66,7 @@ class Pc {
   PcSettings settings_;
   int screen_prints_ = 0;
   std::string exit_message_;
+  std::vector<std::string> held_messages_;
 };
 
 // The PC the platform operations act on; install_pc(nullptr) removes it.

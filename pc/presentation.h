@@ -34,6 +34,14 @@ class Presentation {
   // appear now; otherwise the presentation may wait (throttle) to keep drawing fast.
   virtual void refresh(const Pc& pc, bool urgent) { (void)pc, (void)urgent; }
 
+  // A message for the user (one line, already beginning with the program's name),
+  // shown where the user is looking, outside the emulated screen: a title, a
+  // spare row, a line over the window. It also goes to standard error, from Pc.
+  virtual void show_message(std::string_view line) { (void)line; }
+  // True while standard error would write into what this presentation shows (the
+  // terminal it has in raw mode): messages then wait until it is restored.
+  virtual bool holds_standard_error() const { return false; }
+
   // Puts the user's terminal or window back as it was found. Idempotent. The
   // terminal presentation also arranges this on signals.
   virtual void restore() {}

@@ -126,6 +126,7 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   pc.presentation().restore();
   signalled_presentation = nullptr;
   std::fflush(stdout);
+  pc.write_held_messages();
   if (!pc.exit_message().empty()) std::fprintf(stderr, "%s\n", pc.exit_message().c_str());
   install_pc(nullptr);
   return status;
