@@ -25,13 +25,13 @@ int Keyboard::read_key() {
 }
 
 bool Keyboard::key_waiting() {
-  pc_.presentation().refresh(pc_, false);
+  pc_.presentation().refresh(pc_.monitor(), false);
   fetch(false);
   return pending_code_ >= 0 || !buffer_.empty();
 }
 
 void Keyboard::fetch(bool wait) {
-  if (wait) pc_.presentation().refresh(pc_, true);
+  if (wait) pc_.presentation().refresh(pc_.monitor(), true);
   const bool more = pc_.presentation().fetch_keys(buffer_, wait);
   take_print_screens();
   if (wait && !more && buffer_.empty()) {

@@ -18,18 +18,12 @@ Pc::~Pc() {
   if (the_pc == this) the_pc = nullptr;
 }
 
-Pc::Shown Pc::shown() const {
-  if (hercules.showing_graphics()) return Shown::hercules;
-  if (video.in_graphics()) return Shown::graphics;
-  return Shown::text;
-}
-
 Presentation& Pc::presentation() { return *presentation_; }
 const Presentation& Pc::presentation() const { return *presentation_; }
 
 void Pc::print_screen() {
   std::string error;
-  if (write_screen_print(*this, settings_.screenshot_dir, ++screen_prints_, error)) return;
+  if (write_screen_print(monitor_, settings_.screenshot_dir, ++screen_prints_, error)) return;
   report(error);
 }
 

@@ -12,6 +12,7 @@
 #include "pc/console.h"
 #include "pc/hercules_adapter.h"
 #include "pc/keyboard.h"
+#include "pc/monitor.h"
 #include "pc/presentation.h"
 #include "pc/video_adapter.h"
 
@@ -34,10 +35,11 @@ class Pc {
   Console console;
   Keyboard keyboard;
 
-  enum class Shown { text, graphics, hercules };
+  using Shown = ::Shown;
   // What the monitor shows now: the text screen, the video adapter's graphics
   // mode, or the Hercules adapter's decoded frame.
-  Shown shown() const;
+  Shown shown() const { return monitor_.shown(); }
+  const Monitor& monitor() const { return monitor_; }
 
   Presentation& presentation();
   const Presentation& presentation() const;
@@ -63,6 +65,7 @@ class Pc {
 
  private:
   std::unique_ptr<Presentation> presentation_;
+  Monitor monitor_{video, hercules, console};
   PcSettings settings_;
   int screen_prints_ = 0;
   std::string exit_message_;

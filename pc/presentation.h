@@ -6,7 +6,7 @@
 #include <deque>
 #include <string_view>
 
-class Pc;
+class Monitor;
 
 // A key as the BIOS buffers it: an ordinary key is its character (1 to 255);
 // an extended key has low byte 0 and its code in the high byte (F1 is 59 << 8).
@@ -30,9 +30,10 @@ class Presentation {
   virtual void screen_cleared() {}
 
   // Called often (at least once per drawn row, once per key wait, after every
-  // cross-hair change): show what changed on `pc`'s screen. `urgent` asks for it to
+  // cross-hair change): show what changed on the monitor. `urgent` asks for it to
   // appear now; otherwise the presentation may wait (throttle) to keep drawing fast.
-  virtual void refresh(const Pc& pc, bool urgent) { (void)pc, (void)urgent; }
+  // The monitor outlives the presentation's use of it.
+  virtual void refresh(const Monitor& monitor, bool urgent) { (void)monitor, (void)urgent; }
 
   // A message for the user (one line, already beginning with the program's name),
   // shown where the user is looking, outside the emulated screen: a title, a

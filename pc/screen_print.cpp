@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "pc/pc.h"
+#include "pc/monitor.h"
 
 namespace {
 
@@ -87,10 +87,10 @@ std::filesystem::path screen_print_path(const std::filesystem::path& dir, int nu
   return dir / name;
 }
 
-std::string text_screen_print(const Pc& pc) {
+std::string text_screen_print(const Console& console) {
   std::string text;
   for (int row = 0; row < Console::rows; ++row) {
-    std::string_view line = pc.console.row_text(row);
+    std::string_view line = console.row_text(row);
     const size_t end = line.find_last_not_of(' ');
     text.append(end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1));
     text.push_back('\n');
@@ -98,21 +98,21 @@ std::string text_screen_print(const Pc& pc) {
   return text;
 }
 
-bool write_screen_print(const Pc& pc, const std::filesystem::path& dir, int number, std::string& error) {
-  const Pc::Shown shown = pc.shown();
-  const std::filesystem::path path = screen_print_path(dir, number, shown == Pc::Shown::text);
+bool write_screen_print(const Monitor& monitor, const std::filesystem::path& dir, int number, std::string& error) {
+  const Shown shown = monitor.shown();
+  const std::filesystem::path path = screen_print_path(dir, number, shown == Shown::text);
   std::string reason;
   bool written = false;
-  if (shown == Pc::Shown::text) {
+  if (shown == Shown::text) {
     std::ofstream out(path, std::ios::binary);
-    const std::string text = text_screen_print(pc);
+    const std::string text = text_screen_print(monitor.console());
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     written = static_cast<bool>(out);
     if (!written) reason = std::strerror(errno);
   } else {
     const IndexedImage image =
-        shown == Pc::Shown::hercules ? hercules_image(pc.hercules) : graphics_image(pc.video);
+        shown == Shown::hercules ? hercules_image(monitor.hercules()) : graphics_image(monitor.video());
     written = write_indexed_png(path, image, reason);
   }
   if (!written) error = "cannot write screen print " + path.string() + ": " + reason;

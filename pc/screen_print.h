@@ -12,7 +12,9 @@
 
 #include "pc/rgb.h"
 
-class Pc;
+class Console;
+
+class Monitor;
 
 struct IndexedImage {
   int width = 0;
@@ -28,7 +30,7 @@ bool write_indexed_png(const std::filesystem::path& file, const IndexedImage& im
 std::filesystem::path screen_print_path(const std::filesystem::path& dir, int number, bool text);
 
 // Writes pc's screen as print number `number`; returns false with a reason on failure.
-bool write_screen_print(const Pc& pc, const std::filesystem::path& dir, int number, std::string& error);
+bool write_screen_print(const Monitor& monitor, const std::filesystem::path& dir, int number, std::string& error);
 
 // The text screen's lines as a print shows them.
-std::string text_screen_print(const Pc& pc);
+std::string text_screen_print(const Console& console);

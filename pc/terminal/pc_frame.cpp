@@ -24,15 +24,15 @@ Rgb hercules_phosphor(const char* setting) {
   return phosphors[0].colour;
 }
 
-void frame_of_pc(const Pc& pc, Rgb phosphor, IndexedFrame& frame) {
+void frame_of_pc(const Monitor& monitor, Rgb phosphor, IndexedFrame& frame) {
   frame.palette.fill(Rgb{0, 0, 0});
-  switch (pc.shown()) {
-    case Pc::Shown::text:
+  switch (monitor.shown()) {
+    case Shown::text:
       frame.width = frame.height = 0;
       frame.pixels.clear();
       return;
-    case Pc::Shown::graphics: {
-      const VideoAdapter& video = pc.video;
+    case Shown::graphics: {
+      const VideoAdapter& video = monitor.video();
       frame.width = video.width();
       frame.height = video.height();
       const size_t count = static_cast<size_t>(frame.width) * frame.height;
@@ -40,9 +40,9 @@ void frame_of_pc(const Pc& pc, Rgb phosphor, IndexedFrame& frame) {
       for (int i = 0; i < video.palette_size(); ++i) frame.palette[i] = video.shown_colour(i);
       return;
     }
-    case Pc::Shown::hercules: {
+    case Shown::hercules: {
       MonoFrame dots;
-      pc.hercules.decode(dots);
+      monitor.hercules().decode(dots);
       frame.width = dots.width;
       frame.height = dots.height;
       frame.pixels = std::move(dots.dots);

@@ -3,7 +3,7 @@
 // dots in the phosphor's colour.
 #pragma once
 
-#include "pc/pc.h"
+#include "pc/monitor.h"
 #include "pc/terminal/indexed_frame.h"
 
 // The Hercules phosphor of CPLANE_HERCULES_COLOUR: white (FFFFFF, also when
@@ -11,4 +11,4 @@
 Rgb hercules_phosphor(const char* setting);
 
 // Fills `frame` with what `pc` shows; empty while the text screen is shown.
-void frame_of_pc(const Pc& pc, Rgb phosphor, IndexedFrame& frame);
+void frame_of_pc(const Monitor& monitor, Rgb phosphor, IndexedFrame& frame);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "pc/monitor.h"
 #include "pc/pc.h"
 #include "pc/terminal/graphics_screen.h"
 #include "pc/terminal/kitty_image.h"
@@ -72,7 +73,7 @@ class TerminalPresentation final : public Presentation {
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
   void text_written(std::string_view text) override;
   void screen_cleared() override;
-  void refresh(const Pc& pc, bool urgent) override;
+  void refresh(const Monitor& monitor, bool urgent) override;
   void restore() override { restore_tty(); }
 
  private:
@@ -83,7 +84,7 @@ class TerminalPresentation final : public Presentation {
   void follow_text_mode();
   void enter_graphics();
   void leave_graphics();
-  void draw(const Pc& pc);
+  void draw(const Monitor& monitor);
   bool redraw_requested();
 
   int out_fd_;
@@ -93,7 +94,7 @@ class TerminalPresentation final : public Presentation {
   std::string output_;
   std::string held_text_;  // written while graphics was shown: sent on the way back to text
   IndexedFrame frame_;
-  const Pc* pc_ = nullptr;  // the PC this presentation shows, once refresh was called
+  const Monitor* monitor_ = nullptr;  // the monitor this presentation shows, once refresh was called
   bool graphics_shown_ = false;
   bool redraw_ = false;
   Clock::time_point last_draw_{};
@@ -108,7 +109,7 @@ bool TerminalPresentation::redraw_requested() {
 
 bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   for (;;) {
-    if (pc_ && (wait || redraw_requested())) refresh(*pc_, true);
+    if (monitor_ && (wait || redraw_requested())) refresh(*monitor_, true);
     switch (keys_.read(keys, wait)) {
       case TerminalKeys::Result::keys:
       case TerminalKeys::Result::nothing:
@@ -124,7 +125,7 @@ bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
 // Text is written only while the text screen is shown; the PC may have left
 // graphics since the last refresh.
 void TerminalPresentation::follow_text_mode() {
-  if (graphics_shown_ && pc_ && pc_->shown() == Pc::Shown::text) leave_graphics();
+  if (graphics_shown_ && monitor_ && monitor_->shown() == Shown::text) leave_graphics();
 }
 
 void TerminalPresentation::text_written(std::string_view text) {
@@ -163,29 +164,30 @@ void TerminalPresentation::leave_graphics() {
   graphics_shown_ = false;
 }
 
-void TerminalPresentation::draw(const Pc& pc) {
+void TerminalPresentation::draw(const Monitor& monitor) {
   if (redraw_) {
     // Also after a suspension, which handed the main screen back to the shell.
     note_alternate_screen(true);
     output_ += "\033[?1049h\033[?25l\033[2J";
     screen_.set_size(terminal_size(out_fd_));
   }
-  const bool adapter_changed = pc.video.changes() != drawn_changes_ || pc.video.mode() != drawn_mode_;
-  if (redraw_ || adapter_changed || pc.shown() == Pc::Shown::hercules) {
-    frame_of_pc(pc, phosphor_, frame_);
+  const VideoAdapter& video = monitor.video();
+  const bool adapter_changed = video.changes() != drawn_changes_ || video.mode() != drawn_mode_;
+  if (redraw_ || adapter_changed || monitor.shown() == Shown::hercules) {
+    frame_of_pc(monitor, phosphor_, frame_);
     screen_.draw(frame_, output_);
   }
   send();
-  drawn_changes_ = pc.video.changes();
-  drawn_mode_ = pc.video.mode();
+  drawn_changes_ = video.changes();
+  drawn_mode_ = video.mode();
   last_draw_ = Clock::now();
   redraw_ = false;
 }
 
-void TerminalPresentation::refresh(const Pc& pc, bool urgent) {
-  pc_ = &pc;
+void TerminalPresentation::refresh(const Monitor& monitor, bool urgent) {
+  monitor_ = &monitor;
   redraw_requested();
-  if (pc.shown() == Pc::Shown::text) {
+  if (monitor.shown() == Shown::text) {
     if (graphics_shown_) leave_graphics();
     redraw_ = false;
     return;
@@ -193,7 +195,7 @@ void TerminalPresentation::refresh(const Pc& pc, bool urgent) {
   if (!graphics_shown_) enter_graphics();
   const auto interval = screen_.kind() == GraphicsKind::half_blocks ? half_block_interval : image_interval;
   if (!urgent && !redraw_ && Clock::now() - last_draw_ < interval) return;
-  draw(pc);
+  draw(monitor);
 }
 
 }  // namespace

@@ -23,27 +23,27 @@ int glyph_of(const BitmapFont& font, char cell) {
 
 }  // namespace
 
-void capture_screen(const Pc& pc, ScreenCapture& capture) {
-  capture.shown = pc.shown();
+void capture_screen(const Monitor& monitor, ScreenCapture& capture) {
+  capture.shown = monitor.shown();
   switch (capture.shown) {
-    case Pc::Shown::text:
+    case Shown::text:
       for (int row = 0; row < Console::rows; ++row) {
-        std::string_view text = pc.console.row_text(row);
+        std::string_view text = monitor.console().row_text(row);
         std::copy(text.begin(), text.end(), capture.cells.begin() + row * Console::cols);
       }
-      capture.cursor_row = pc.console.cursor_row();
-      capture.cursor_col = pc.console.cursor_col();
+      capture.cursor_row = monitor.console().cursor_row();
+      capture.cursor_col = monitor.console().cursor_col();
       break;
-    case Pc::Shown::graphics: {
-      capture.width = pc.video.width();
-      capture.height = pc.video.height();
-      const uint8_t* pixels = pc.video.pixels();
+    case Shown::graphics: {
+      capture.width = monitor.video().width();
+      capture.height = monitor.video().height();
+      const uint8_t* pixels = monitor.video().pixels();
       capture.indices.assign(pixels, pixels + size_t(capture.width) * size_t(capture.height));
-      for (int i = 0; i < 16; ++i) capture.palette[size_t(i)] = pc.video.shown_colour(i);
+      for (int i = 0; i < 16; ++i) capture.palette[size_t(i)] = monitor.video().shown_colour(i);
       break;
     }
-    case Pc::Shown::hercules:
-      capture.hercules = pc.hercules;
+    case Shown::hercules:
+      capture.hercules = monitor.hercules();
       capture.hercules.clear_port_log();
       break;
   }

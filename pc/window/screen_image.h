@@ -9,13 +9,13 @@
 
 #include "pc/console.h"
 #include "pc/hercules_adapter.h"
-#include "pc/pc.h"
+#include "pc/monitor.h"
 #include "pc/rgb.h"
 
 class BitmapFont;
 
 struct ScreenCapture {
-  Pc::Shown shown = Pc::Shown::text;
+  Shown shown = Shown::text;
   // Text screen: the cells (code page 437) and the cursor.
   std::array<char, Console::rows * Console::cols> cells{};
   int cursor_row = 0, cursor_col = 0;
@@ -27,8 +27,8 @@ struct ScreenCapture {
   HerculesAdapter hercules;
 };
 
-// Copies what `pc` shows now into `capture`, reusing its storage.
-void capture_screen(const Pc& pc, ScreenCapture& capture);
+// Copies what `monitor` shows now into `capture`, reusing its storage.
+void capture_screen(const Monitor& monitor, ScreenCapture& capture);
 
 struct PixelImage {
   int width = 0, height = 0;

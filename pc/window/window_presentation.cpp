@@ -42,7 +42,7 @@ class Busy {
 
 // What the last capture saw, to skip captures of an unchanged screen.
 struct Seen {
-  Pc::Shown shown = Pc::Shown::text;
+  Shown shown = Shown::text;
   uint64_t video = ~0ull, console = ~0ull;
   friend bool operator==(const Seen&, const Seen&) = default;
 };
@@ -68,7 +68,7 @@ class WindowPresentation final : public Presentation {
   ~WindowPresentation() override { restore(); }
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
-  void refresh(const Pc& pc, bool urgent) override;
+  void refresh(const Monitor& monitor, bool urgent) override;
   void restore() override;
 
  private:
@@ -126,16 +126,16 @@ bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   return true;
 }
 
-void WindowPresentation::refresh(const Pc& pc, bool urgent) {
+void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   if (restored_) return;
   Clock::time_point now = Clock::now();
   if (!urgent && now - last_capture_ < refresh_interval) return;
-  Seen seen{pc.shown(), pc.video.changes(), pc.console.changes()};
+  Seen seen{monitor.shown(), monitor.video().changes(), monitor.console().changes()};
   // Hercules memory is written directly, without a count: always look again.
-  if (seen == seen_ && seen.shown != Pc::Shown::hercules) return;
+  if (seen == seen_ && seen.shown != Shown::hercules) return;
   seen_ = seen;
   last_capture_ = now;
-  capture_screen(pc, *staging_);
+  capture_screen(monitor, *staging_);
   Busy busy(busy_);
   {
     std::lock_guard lock(mutex_);
@@ -179,7 +179,7 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   Clock::time_point next_blink = Clock::now() + blink_interval;
   for (;;) {
     auto until_blink = std::chrono::duration_cast<std::chrono::milliseconds>(next_blink - Clock::now()).count();
-    int timeout = shown_->shown == Pc::Shown::text ? int(std::clamp<long>(until_blink, 1, idle_wait_ms)) : idle_wait_ms;
+    int timeout = shown_->shown == Shown::text ? int(std::clamp<long>(until_blink, 1, idle_wait_ms)) : idle_wait_ms;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout)) {
       do handle(event, *screen, redraw);
@@ -197,7 +197,7 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
     if (Clock::now() >= next_blink) {
       cursor_on = !cursor_on;
       next_blink = Clock::now() + blink_interval;
-      redraw |= shown_->shown == Pc::Shown::text;
+      redraw |= shown_->shown == Shown::text;
     }
     if (redraw) draw(*screen, cursor_on);
     redraw = false;
@@ -243,13 +243,13 @@ void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, bool&
 
 void WindowPresentation::draw(SdlScreen& screen, bool cursor_on) {
   switch (shown_->shown) {
-    case Pc::Shown::text:
+    case Shown::text:
       draw_text_screen(*shown_, font_, cursor_on, image_);
       break;
-    case Pc::Shown::graphics:
+    case Shown::graphics:
       draw_graphics(*shown_, image_);
       break;
-    case Pc::Shown::hercules:
+    case Shown::hercules:
       draw_hercules(*shown_, phosphor_, dots_, image_);
       break;
   }

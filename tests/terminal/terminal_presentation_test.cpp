@@ -127,7 +127,7 @@ TEST(TerminalPresentation, RawWhileRunningAndTheSettingsOfBeforeAfterwards) {
     EXPECT_FALSE(raw.c_iflag & ICRNL);
     EXPECT_FALSE(raw.c_oflag & OPOST);
     paint(pc, 18, 1);
-    pc.presentation().refresh(pc, true);
+    pc.presentation().refresh(pc.monitor(), true);
     EXPECT_TRUE(contains(terminal.take_until("\033[0m"), "\033[?1049h"));
   }
   // Ended while graphics was shown: the main screen, colours and cursor are back.
@@ -151,7 +151,7 @@ TEST(TerminalPresentation, TextAsTextAndGraphicsInTheAlternateScreen) {
   EXPECT_EQ(terminal.take_until("\033[2J"), "\033[H\033[2J");
 
   paint(pc, 18, 1);  // blue 0000AA all over
-  pc.presentation().refresh(pc, true);
+  pc.presentation().refresh(pc.monitor(), true);
   std::string drawn = terminal.take_until("\033[0m");
   EXPECT_TRUE(contains(drawn, "\033[?1049h\033[?25l")) << start_of(drawn);
   // 80 x 24 cells hold 64 x 48 half pixels, centred from column 9.
@@ -162,7 +162,7 @@ TEST(TerminalPresentation, TextAsTextAndGraphicsInTheAlternateScreen) {
   pc.video.set_colour(14);  // yellow FFFF55 over the top left 20 x 10 pixels: two half pixels
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 20; ++x) pc.video.set_pixel(x, y);
-  pc.presentation().refresh(pc, true);
+  pc.presentation().refresh(pc.monitor(), true);
   drawn = terminal.take_until("\033[0m");
   EXPECT_EQ(drawn, "\033[1;9H\033[38;2;255;255;85;48;2;0;0;170m\xE2\x96\x80\xE2\x96\x80\033[0m")
       << "only the changed cells";
@@ -201,7 +201,7 @@ TEST(TerminalPresentation, HerculesDotsInThePhosphorsColour) {
   pc.hercules.write_port(HerculesAdapter::mode_port, 0x0A);
   memset(pc.hercules.memory(), 0xFF, HerculesAdapter::memory_size);
   ASSERT_EQ(pc.shown(), Pc::Shown::hercules);
-  pc.presentation().refresh(pc, true);
+  pc.presentation().refresh(pc.monitor(), true);
   const std::string drawn = terminal.take_until("\033[0m");
   EXPECT_TRUE(contains(drawn, "38;2;255;176;0;48;2;255;176;0m")) << start_of(drawn);
 }
@@ -225,7 +225,7 @@ TEST(TerminalPresentation, TheTerminalsAnswersChooseTheGraphics) {
     Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
     EXPECT_TRUE(contains(terminal.take_until("\033[c"), "\033[16t")) << c.terminal;
     paint(pc, 13, 2);
-    pc.presentation().refresh(pc, true);
+    pc.presentation().refresh(pc.monitor(), true);
     EXPECT_TRUE(contains(terminal.take_until(c.expected_start), c.expected_start)) << c.terminal;
   }
 }

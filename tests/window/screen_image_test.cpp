@@ -33,8 +33,8 @@ BitmapFont one_dot_font() {
 TEST_F(ScreenImageTest, TextScreenShowsGlyphsAndTheCursor) {
   BitmapFont font = one_dot_font();
   pc.console.write("\n A");  // 'A' at row 1, column 1; the cursor after it at column 2
-  capture_screen(pc, capture);
-  ASSERT_EQ(capture.shown, Pc::Shown::text);
+  capture_screen(pc.monitor(), capture);
+  ASSERT_EQ(capture.shown, Shown::text);
   draw_text_screen(capture, font, true, image);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);
@@ -57,8 +57,8 @@ TEST_F(ScreenImageTest, GraphicsShowTheDacColours) {
   pc.video.set_pixel(0, 0);
   pc.video.set_colour(2);
   pc.video.set_pixel(639, 479);
-  capture_screen(pc, capture);
-  ASSERT_EQ(capture.shown, Pc::Shown::graphics);
+  capture_screen(pc.monitor(), capture);
+  ASSERT_EQ(capture.shown, Shown::graphics);
   draw_graphics(capture, image);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);
@@ -71,7 +71,7 @@ TEST_F(ScreenImageTest, EgaModeShowsItsDefaultColours) {
   ASSERT_TRUE(pc.video.set_mode(16));
   pc.video.set_colour(14);
   pc.video.set_pixel(5, 349);
-  capture_screen(pc, capture);
+  capture_screen(pc.monitor(), capture);
   draw_graphics(capture, image);
   ASSERT_EQ(image.height, 350);
   EXPECT_EQ(at(5, 349), 0xFFFF55u);  // yellow
@@ -88,8 +88,8 @@ TEST_F(ScreenImageTest, HerculesDotsInThePhosphorColour) {
   pc.hercules.write_port(HerculesAdapter::mode_port, 0x0A);
   pc.hercules.memory()[0] = 0x80;       // scan line 0, dot 0
   pc.hercules.memory()[0x2000] = 0x01;  // scan line 1, dot 7
-  capture_screen(pc, capture);
-  ASSERT_EQ(capture.shown, Pc::Shown::hercules);
+  capture_screen(pc.monitor(), capture);
+  ASSERT_EQ(capture.shown, Shown::hercules);
   pc.hercules.memory()[0] = 0;  // later writes do not reach the capture
   MonoFrame dots;
   draw_hercules(capture, Rgb{0xFF, 0xB0, 0x00}, dots, image);
