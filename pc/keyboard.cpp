@@ -25,19 +25,34 @@ int Keyboard::read_key() {
 }
 
 bool Keyboard::key_waiting() {
+  pc_.update_status();
   pc_.presentation().refresh(pc_.monitor(), false);
   fetch(false);
   return pending_code_ >= 0 || !buffer_.empty();
 }
 
 void Keyboard::fetch(bool wait) {
-  if (wait) pc_.presentation().refresh(pc_.monitor(), true);
+  if (wait) {
+    pc_.update_status();
+    pc_.presentation().refresh(pc_.monitor(), true);
+  }
   const bool more = pc_.presentation().fetch_keys(buffer_, wait);
+  take_clicks();
   take_print_screens();
   if (wait && !more && buffer_.empty()) {
     pc_.set_exit_message("cplane: input ended while waiting for a key");
     throw ProgramExit{2};
   }
+}
+
+// A click stands for the keys the program's pointer hook gives for it, typed
+// after the keys already buffered.
+void Keyboard::take_clicks() {
+  std::vector<PointerClick> clicks;
+  pc_.presentation().fetch_clicks(clicks);
+  const auto& pointer = pc_.hooks().pointer;
+  if (!pointer) return;
+  for (const PointerClick& click : clicks) pointer(click, buffer_);
 }
 
 // The print-screen key is the PC's own: each one prints the screen as it stands

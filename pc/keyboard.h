@@ -27,6 +27,7 @@ class Keyboard {
  private:
   void fetch(bool wait);
   void take_print_screens();
+  void take_clicks();
 
   Pc& pc_;
   std::deque<KeyWord> buffer_;

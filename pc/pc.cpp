@@ -27,6 +27,14 @@ void Pc::print_screen() {
   report(error);
 }
 
+void Pc::update_status() {
+  if (!hooks_.status) return;
+  std::string status = hooks_.status();
+  if (status == status_shown_) return;
+  status_shown_ = std::move(status);
+  presentation_->show_status(status_shown_);
+}
+
 void Pc::report(std::string_view text) {
   const std::string line = message_line(text);
   if (presentation_->holds_standard_error()) {

@@ -13,6 +13,7 @@
 #include "pc/hercules_adapter.h"
 #include "pc/keyboard.h"
 #include "pc/monitor.h"
+#include "pc/pc_hooks.h"
 #include "pc/presentation.h"
 #include "pc/video_adapter.h"
 
@@ -50,6 +51,12 @@ class Pc {
   void print_screen();
   int screen_prints_written() const;
 
+  // What the program lends the PC (titles, clicks, print text); see PcHooks.
+  void set_hooks(PcHooks hooks) { hooks_ = std::move(hooks); }
+  const PcHooks& hooks() const { return hooks_; }
+  // Asks the status hook and gives the presentation the line when it changed.
+  void update_status();
+
   // Reports a message to the user: "NAME: text" on standard error (held until
   // the presentation is restored while it holds standard error) and shown by
   // the presentation. `text` must already show outside text through
@@ -70,6 +77,8 @@ class Pc {
   int screen_prints_ = 0;
   std::string exit_message_;
   std::vector<std::string> held_messages_;
+  PcHooks hooks_;
+  std::string status_shown_;
 };
 
 // The PC the platform operations act on; install_pc(nullptr) removes it.

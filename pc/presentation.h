@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 class Monitor;
 
@@ -13,6 +14,15 @@ class Monitor;
 using KeyWord = uint16_t;
 constexpr KeyWord extended_key(uint8_t code) { return static_cast<KeyWord>(code << 8); }
 inline constexpr uint8_t print_screen_code = 134;  // F12: the platform's print-screen key
+
+// A click on the picture, at a position of the monitor's frame: a pixel of the
+// graphics mode, or a dot of the Hercules frame (720 x 348). `take` is the
+// second click of a double click: take the point, as End does.
+struct PointerClick {
+  int x = 0, y = 0;
+  bool take = false;
+  friend bool operator==(const PointerClick&, const PointerClick&) = default;
+};
 
 class Presentation {
  public:
@@ -23,6 +33,13 @@ class Presentation {
   // (end of input, window closed). Without `wait` it never blocks; a key script
   // adds nothing then, except keys it marks as typed ahead.
   virtual bool fetch_keys(std::deque<KeyWord>& keys, bool wait) = 0;
+
+  // Moves the clicks on the picture since the last call into `clicks`, in the
+  // order they came; called right after fetch_keys.
+  virtual void fetch_clicks(std::vector<PointerClick>& clicks) { (void)clicks; }
+  // The one-line state of the program for a title (see PcHooks::status), given
+  // whenever it changes.
+  virtual void show_status(std::string_view status) { (void)status; }
 
   // The console's output, as it is written (texts and echoed input).
   virtual void text_written(std::string_view text) { (void)text; }
