@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/pc.h"
+#include "pc/user_message.h"
 
 namespace {
 constexpr KeyWord print_screen_key = extended_key(print_screen_code);
@@ -35,8 +36,7 @@ void Keyboard::fetch(bool wait) {
   const bool more = pc_.presentation().fetch_keys(buffer_, wait);
   take_print_screens();
   if (wait && !more && buffer_.empty()) {
-    pc_.set_exit_message("cplane: input ended while waiting for a key");
-    throw ProgramExit{2};
+    throw ProgramExit{2, message_line("input ended while waiting for a key")};
   }
 }
 

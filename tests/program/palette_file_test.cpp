@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "control_pc.h"
 #include "display/colour_tables.h"
 #include "display/palette_file.h"
+#include "pc/user_message.h"
+#include "program/program_session.h"
 
 namespace {
 
@@ -42,7 +43,20 @@ class PaletteFile : public testing::Test {
 
   fs::path dir_;
   ColourTable table_;
+  HeadlessSession session_{""};  // the PC that reports a file refused
 };
+
+// Whether `error` is the one line "NAME: cannot read palette file "FILE": REASON",
+// compared piece by piece in place.
+bool is_refusal(std::string_view error, std::string_view file, std::string_view reason) {
+  const auto take = [&error](std::string_view piece) {
+    if (!error.starts_with(piece)) return false;
+    error.remove_prefix(piece.size());
+    return true;
+  };
+  return take(program_name()) && take(": cannot read palette file \"") && take(file) && take("\": ") &&
+         take(reason) && take("\n") && error.empty();
+}
 
 std::string numbers_from(int first, int count) {
   std::string s;
@@ -91,16 +105,15 @@ TEST_F(PaletteFile, RefusesWhatIsNotAReadableRegularFileWithOneLine) {
       {dir_.string(), "Is a directory"},
       {fifo.string(), "Not a regular file"},  // no writer: must not wait for one
       {"/dev/zero", "Not a regular file"},
-      {std::string(5000, 'n'), "File name too long"},
+      {std::string(5000, 'n'), "File name too long"},  // shown shortened
+      {"bad\033[2Jname\n", "No such file or directory"},  // shown with its control bytes escaped
       {"", "No such file or directory"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(read_palette_file(c.name, table_));
     const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_NE(error.find("cannot read palette file \"" + c.name + "\": " + c.reason + "\n"), std::string::npos)
-        << error;
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_TRUE(is_refusal(error, shown_in_message(c.name), c.reason)) << error;
     EXPECT_EQ(table(), expected({}));
   }
 }
@@ -128,7 +141,7 @@ TEST_F(PaletteFile, PromptsForTheNameAndTakesLongNames) {
       {dir_ / (std::string(250, 'x') + ".txt"), false},
   };
   for (const Case& c : cases) {
-    ControlPc pc("\"" + c.file.string() + "\\n\"");
+    auto pc = program_session("\"" + c.file.string() + "\\n\"");
     testing::internal::CaptureStderr();
     EXPECT_EQ(pc.run([] { load_palette_file(4); }), 0);
     const std::string error = testing::internal::GetCapturedStderr();
