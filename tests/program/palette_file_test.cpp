@@ -46,16 +46,18 @@ class PaletteFile : public testing::Test {
   HeadlessSession session_{""};  // the PC that reports a file refused
 };
 
-// Whether `error` is the one line "NAME: cannot read palette file "FILE": REASON",
-// compared piece by piece in place.
+// Whether `text` is exactly the pieces one after another, compared in place.
+bool is_sequence(std::string_view text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    if (!text.starts_with(piece)) return false;
+    text.remove_prefix(piece.size());
+  }
+  return text.empty();
+}
+
+// Whether `error` is the one line "NAME: cannot read palette file "FILE": REASON".
 bool is_refusal(std::string_view error, std::string_view file, std::string_view reason) {
-  const auto take = [&error](std::string_view piece) {
-    if (!error.starts_with(piece)) return false;
-    error.remove_prefix(piece.size());
-    return true;
-  };
-  return take(program_name()) && take(": cannot read palette file \"") && take(file) && take("\": ") &&
-         take(reason) && take("\n") && error.empty();
+  return is_sequence(error, {program_name(), ": cannot read palette file \"", file, "\": ", reason, "\n"});
 }
 
 std::string numbers_from(int first, int count) {
@@ -141,11 +143,15 @@ TEST_F(PaletteFile, PromptsForTheNameAndTakesLongNames) {
       {dir_ / (std::string(250, 'x') + ".txt"), false},
   };
   for (const Case& c : cases) {
-    auto pc = program_session("\"" + c.file.string() + "\\n\"");
+    std::string keys = "\"";
+    keys += c.file.native();
+    keys += "\\n\"";
+    auto pc = program_session(keys);
     testing::internal::CaptureStderr();
     EXPECT_EQ(pc.run([] { load_palette_file(4); }), 0);
     const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(pc.transcript(), "\f\n\n\n\tEnter palette file name  " + c.file.string() + "\n");
+    EXPECT_TRUE(is_sequence(pc.transcript(), {"\f\n\n\n\tEnter palette file name  ", c.file.native(), "\n"}))
+        << pc.transcript();
     for (int t = 0; t < colour_table_count; ++t)
       for (int b = 0; b < band_count; ++b)
         EXPECT_EQ(colour_tables[t][b], t == 4 && c.exists ? b + 1 : builtin_colour_tables[t][b]);
