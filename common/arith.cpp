@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "display/platform.h"
+#include "pc/platform.h"
 
 namespace {
 // The smallest magnitudes that round to infinity on a round-to-nearest store:

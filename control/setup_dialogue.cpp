@@ -6,7 +6,7 @@
 #include "common/read_extended_key.h"
 #include "common/view_state.h"
 #include "display/palette_file.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/view_state.h"
 #include "display/colour_tables.h"
 #include "display/hercules_driver.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "fractal/render_view.h"
 #include "select/select_new_centre.h"
 

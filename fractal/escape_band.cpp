@@ -4,7 +4,7 @@
 
 #include "common/arith.h"
 #include "common/view_state.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 
 Band band_of_count(int16_t count, int16_t n) {
   if (n < 0) return 0;

@@ -2,7 +2,7 @@
 
 #include "common/view_state.h"
 #include "display/hercules_driver.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "fractal/escape_band.h"
 
 namespace {

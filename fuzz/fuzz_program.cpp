@@ -16,6 +16,7 @@
 
 #include "common/view_state.h"
 #include "control/program_entry.h"
+#include "control/program_state.h"
 #include "fuzz/fuzz_check.h"
 #include "pc/none/headless_session.h"
 

@@ -1,5 +1,5 @@
 // The emulated PC: video adapter, Hercules adapter, console and keyboard, shown
-// by one presentation. The platform operations of display/platform.h act on the
+// by one presentation. The platform operations of pc/platform.h act on the
 // installed PC.
 #pragma once
 
@@ -21,9 +21,14 @@ struct PcSettings {
   std::filesystem::path screenshot_dir = ".";  // CPLANE_SCREENSHOT_DIR
 };
 
-// Thrown by exit_program and report_floating_point_error; caught at the entry.
+// How the program ends: thrown by exit_program, report_floating_point_error and
+// the keyboard at the end of input; caught where the program was started. The
+// message is the line for standard error once the screen and the terminal are
+// restored ("" for none).
 struct ProgramExit {
+  explicit ProgramExit(int status, std::string message = {}) : status(status), message(std::move(message)) {}
   int status;
+  std::string message;
 };
 
 class Pc {
@@ -65,17 +70,11 @@ class Pc {
   // Writes the messages held back while the presentation held standard error.
   void write_held_messages();
 
-  // The line to print on standard error once the program has ended and the
-  // terminal is restored (input ended, floating-point error); "" if none.
-  void set_exit_message(std::string message) { exit_message_ = std::move(message); }
-  const std::string& exit_message() const { return exit_message_; }
-
  private:
   std::unique_ptr<Presentation> presentation_;
   Monitor monitor_{video, hercules, console};
   PcSettings settings_;
   int screen_prints_ = 0;
-  std::string exit_message_;
   std::vector<std::string> held_messages_;
   PcHooks hooks_;
   std::string status_shown_;

@@ -4,7 +4,7 @@
 #include "common/read_extended_key.h"
 #include "common/view_state.h"
 #include "display/hercules_driver.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "fractal/render_view.h"
 
 namespace {

@@ -204,7 +204,6 @@ std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_f
   if (!isatty(in_fd) || !isatty(out_fd))
     throw std::runtime_error("the terminal presentation needs a terminal on standard input and output");
   if (!enter_raw_mode(in_fd)) throw std::runtime_error("cannot put the terminal into raw mode");
-  install_terminal_signal_handlers();
   const auto forced = forced_graphics(std::getenv("CPLANE_TERMINAL_GRAPHICS"));
   ProbeAnswers answers;
   if (!forced) answers = probe_terminal(in_fd, out_fd, !is_linux_console(), probe_timeout_ms);

@@ -17,69 +17,17 @@ import reference as ref
 
 K = ec.keys
 INPUT_ENDED = "cplane: input ended while waiting for a key\n"
+NAMES = {ref.X87: "cplane", ref.SW: "cplane-sw"}  # each program's messages begin with its own name
+
+
+def input_ended(program):
+    return "%s: input ended while waiting for a key\n" % NAMES[program]
 OVERFLOW = "Floating point error: Overflow.\n"
 DOMAIN = "Floating point error: Domain.\n"
 IS_ROOT = os.geteuid() == 0
 
 
 # ------------------------------------------------------------------ running
-
-class Outcome:
-    def __init__(self, status, stdout, stderr, cpu, wall, directory):
-        self.status, self.stdout, self.stderr = status, stdout, stderr
-        self.cpu, self.wall, self.directory = cpu, wall, directory
-
-
-def exit_status(wait_status):
-    if os.WIFSIGNALED(wait_status):
-        return -os.WTERMSIG(wait_status)
-    return os.WEXITSTATUS(wait_status)
-
-
-def cpu_seconds(pid):
-    """User and system time of a running process, from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def wait_measured(proc, deadline, what):
-    """Waits for the child with its CPU time (os.wait4); kills it past the deadline."""
-    start = time.monotonic()
-    while True:
-        pid, wait_status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid == proc.pid:
-            proc.returncode = exit_status(wait_status)
-            return proc.returncode, usage.ru_utime + usage.ru_stime, time.monotonic() - start
-        if time.monotonic() - start > deadline:
-            proc.kill()
-            proc.wait()
-            raise ec.Failure("%s: still running after %.0f s" % (what, deadline))
-        time.sleep(0.005)
-
-
-def environment(directory, extra=None):
-    env = dict(os.environ)
-    env.pop("CPLANE_KEYS", None)
-    env.update({"CPLANE_DISPLAY": "none", "CPLANE_SCREENSHOT_DIR": directory})
-    env.update(extra or {})
-    return env
-
-
-def run(program, script, args=(), directory=None, env=None, deadline=120, what=""):
-    """Runs a program headless with `script` on standard input (a file, so that
-    the end of input is real); returns its Outcome."""
-    directory = directory or tempfile.mkdtemp(prefix="cplane-bad-")
-    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        stdin.write(script)
-        stdin.seek(0)
-        proc = subprocess.Popen([ec.PROGRAMS[program], *args], stdin=stdin, stdout=out, stderr=err,
-                                cwd=directory, env=environment(directory, env))
-        status, cpu, wall = wait_measured(proc, deadline, what)
-        out.seek(0)
-        err.seek(0)
-        return Outcome(status, out.read().decode("latin-1"), err.read().decode("latin-1"), cpu, wall, directory)
-
 
 def check_outcome(o, what, status, stderr=None, stderr_has=None, wall=None, cpu=None):
     ec.check(o.status == status, "%s: status %d, want %d; stderr %r" % (what, o.status, status, o.stderr[-300:]))
@@ -154,7 +102,7 @@ def wait_until_idle(proc, what):
     last, still = -1.0, 0
     while time.monotonic() < deadline:
         ec.check(proc.poll() is None, "%s: ended before its input did, status %s" % (what, proc.returncode))
-        now = cpu_seconds(proc.pid)
+        now = ec.cpu_seconds(proc.pid)
         still = still + 1 if now == last else 0
         if still == 4:
             return now
@@ -172,20 +120,20 @@ def test_end_of_input_at_every_screen_and_prompt():
             directory = tempfile.mkdtemp(prefix="cplane-bad-")
             with tempfile.TemporaryFile() as err:
                 proc = subprocess.Popen([ec.PROGRAMS[program]], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=err, cwd=directory, env=environment(directory))
+                                        stderr=err, cwd=directory, env=ec.environment(directory))
                 try:
                     proc.stdin.write(K(*typed))
                     proc.stdin.flush()
                     cpu_waiting = wait_until_idle(proc, what)
                     proc.stdin.close()
-                    status, cpu, wall = wait_measured(proc, 10, what)
+                    status, cpu, wall = ec.wait_measured(proc, 10, what)
                 finally:
                     if proc.poll() is None:
                         proc.kill()
                         proc.wait()
                 err.seek(0)
-                o = Outcome(status, "", err.read().decode("latin-1"), cpu - cpu_waiting, wall, directory)
-            check_outcome(o, what, 2, stderr=INPUT_ENDED, wall=1.0, cpu=0.2)
+                o = ec.Run(status, "", err.read().decode("latin-1"), directory, cpu - cpu_waiting, wall)
+            check_outcome(o, what, 2, stderr=input_ended(program), wall=1.0, cpu=0.2)
     run_table(END_OF_INPUT, row)
 
 
@@ -197,16 +145,16 @@ def test_standard_input_closed_or_a_directory():
         what = "standard input %s" % name
         if name == "closed":
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, env=environment(directory), close_fds=True,
+                                    stderr=subprocess.PIPE, env=ec.environment(directory), close_fds=True,
                                     preexec_fn=lambda: os.close(0))
         else:
             fd = os.open(directory, os.O_RDONLY)
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=fd, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, env=environment(directory))
+                                    stderr=subprocess.PIPE, env=ec.environment(directory))
             os.close(fd)
-        status, cpu, wall = wait_measured(proc, 10, what)
+        status, cpu, wall = ec.wait_measured(proc, 10, what)
         stderr = proc.stderr.read().decode("latin-1")
-        check_outcome(Outcome(status, "", stderr, cpu, wall, directory), what, 2, stderr=INPUT_ENDED,
+        check_outcome(ec.Run(status, "", stderr, directory, cpu, wall), what, 2, stderr=INPUT_ENDED,
                       wall=1.0, cpu=0.5)
     run_table(cases, row)
 
@@ -230,7 +178,7 @@ SETTING_CASES = [
 def test_bad_settings():
     def row(name, value, status, stderr):
         what = "%s=%r" % (name, value)
-        o = run(ref.X87, K(*DIALOGUE, "End"), env={name: value}, what=what)
+        o = ec.run_program(ref.X87, K(*DIALOGUE, "End"), env_extra={name: value}, what=what)
         check_outcome(o, what, status, stderr=stderr, wall=10)
     run_table(SETTING_CASES, row)
 
@@ -268,7 +216,7 @@ def test_typed_answers_of_any_kind():
         for program in (ref.X87,) if len(typed) > BIG else (ref.X87, ref.SW):
             what = "%s [%s]" % (name, program)
             script = K(*EGA, *BUDGET, typed, *ANSWERS[1:], "Left", "End", "1\n", "End")
-            o = run(program, script, what=what)
+            o = ec.run_program(program, script, what=what)
             if want == 3:
                 check_outcome(o, what, 3, stderr=OVERFLOW, wall=60)
                 continue
@@ -295,7 +243,7 @@ def test_budgets_beyond_16_bits():
     def row(typed, centre):
         what = "budget %r" % typed
         script = K("F4", "F1", "F4", typed + "\n", "F1", "0\n0\n0\n0\n0.01\n", "F12", "End")
-        o = run(ref.X87, script, what=what)
+        o = ec.run_program(ref.X87, script, what=what)
         check_outcome(o, what, 0, stderr="", wall=20)
         ec.check("Enter range" in o.stdout, "%s: the dialogue did not go on" % what)
         png = ec.Run(0, "", "", o.directory).screen(1)
@@ -352,7 +300,7 @@ NO_FILE = 'cplane: cannot read palette file "%s": %s\n'
 # (kind, stderr, colour of band 0, colour of band 31); table 7 has 1 and 0 there
 PALETTE_CASES = [
     ("missing", NO_FILE % ("p.txt", "No such file or directory"), 1, 0),
-    ("a long name", NO_FILE % ("n" * 300, "File name too long"), 1, 0),
+    ("a long name", NO_FILE % ("n" * 256 + "...", "File name too long"), 1, 0),  # shown shortened
     ("directory", NO_FILE % ("p.txt", "Is a directory"), 1, 0),
     ("unreadable", NO_FILE % ("p.txt", "Permission denied"), 1, 0),
     ("fifo", NO_FILE % ("p.txt", "Not a regular file"), 1, 0),
@@ -378,7 +326,7 @@ def test_palette_files():
                 return
             what = "palette file %s, budget %s" % (kind, budget)
             script = K("F4", "F10", name + "\n", "F4", budget + "\n", "F1", *ANSWERS, "F12", "End")
-            o = run(ref.X87, script, directory=directory, what=what)
+            o = ec.run_program(ref.X87, script, directory=directory, what=what)
             check_outcome(o, what, 0, stderr=stderr, wall=2.0, cpu=1.5)
             png = ec.Run(0, "", "", directory).screen(1)
             ec.check(png.pixel(0, 0) == colour and png.pixel(199, 319) == colour,
@@ -421,8 +369,8 @@ def test_screen_print_directory_unusable():
             print("skip  screen print directory %s (running as root)" % kind)
             return
         what = "screen print directory %s" % kind
-        o = run(ref.X87, K("F12", *DIALOGUE, "F12", "End"), directory=base,
-                env={"CPLANE_SCREENSHOT_DIR": directory}, what=what)
+        o = ec.run_program(ref.X87, K("F12", *DIALOGUE, "F12", "End"), directory=base,
+                env_extra={"CPLANE_SCREENSHOT_DIR": directory}, what=what)
         lines = o.stderr.splitlines()
         check_outcome(o, what, 0)
         want = ["cplane: cannot write screen print %s: %s" % (os.path.join(directory, name), reason)
@@ -453,7 +401,7 @@ def test_overflow_on_store():
     def row(name, program, args, answers, status, report):
         what = "%s [%s]" % (name, program)
         lines = [a + "\n" for a in answers.split()]
-        o = run(program, K(*EGA, *BUDGET, *lines, "F12", "End"), args, what=what)
+        o = ec.run_program(program, K(*EGA, *BUDGET, *lines, "F12", "End"), args, what=what)
         check_outcome(o, what, status, stderr=report, wall=10)
     run_table(OVERFLOW_CASES, row)
 
@@ -483,7 +431,7 @@ def wait_for_state(proc, directory, marker, what):
         if marker is not None and os.path.exists(os.path.join(directory, marker)):
             time.sleep(0.05)
             return
-        if marker is None and cpu_seconds(proc.pid) > 0.2:
+        if marker is None and ec.cpu_seconds(proc.pid) > 0.2:
             ec.check(not os.path.exists(os.path.join(directory, "screen-001.png")),
                      "%s: the picture finished too soon to be interrupted" % what)
             return
@@ -503,18 +451,18 @@ def test_signals_headless():
             what = "%s at the %s" % (signal.Signals(number).name, state)
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, cwd=directory,
-                                    env=environment(directory, SLOW_ENVIRONMENT))
+                                    env=ec.environment(directory, SLOW_ENVIRONMENT))
             proc.stdin.write(K(*typed))
             proc.stdin.flush()  # left open: the program waits for more keys
             try:
                 wait_for_state(proc, directory, marker, what)
-                before = cpu_seconds(proc.pid)
+                before = ec.cpu_seconds(proc.pid)
                 time.sleep(0.2)
-                idle = cpu_seconds(proc.pid) - before
+                idle = ec.cpu_seconds(proc.pid) - before
                 if marker is not None:
                     ec.check(idle < 0.05, "%s: %.2f s of CPU in 0.2 s of waiting" % (what, idle))
                 proc.send_signal(number)
-                status, _, wall = wait_measured(proc, 5, what)
+                status, _, wall = ec.wait_measured(proc, 5, what)
             finally:
                 if proc.poll() is None:
                     proc.kill()
@@ -545,7 +493,7 @@ class TerminalRun:
         self.master, self.slave = pty.openpty()
         self.directory = directory or tempfile.mkdtemp(prefix="cplane-bad-")
         self.before = stty_settings(self.slave)
-        env = environment(self.directory, {"CPLANE_DISPLAY": "terminal", "CPLANE_TERMINAL_GRAPHICS": "256",
+        env = ec.environment(self.directory, {"CPLANE_DISPLAY": "terminal", "CPLANE_TERMINAL_GRAPHICS": "256",
                                            "TERM": "xterm-256color", **SLOW_ENVIRONMENT})
         env.pop("DISPLAY", None)
         self.proc = subprocess.Popen([ec.PROGRAMS[program], *args], stdin=self.slave, stdout=self.slave,
@@ -574,7 +522,7 @@ class TerminalRun:
         os.write(self.master, data)
 
     def finish(self, what, deadline=10):
-        status, cpu, wall = wait_measured(self.proc, deadline, what)
+        status, cpu, wall = ec.wait_measured(self.proc, deadline, what)
         after = stty_settings(self.slave)
         stderr = self.proc.stderr.read().decode("latin-1")
         os.close(self.slave)
@@ -605,7 +553,7 @@ def wait_for_picture(t, what):
     last = -1.0
     while time.monotonic() < deadline:
         ec.check(t.proc.poll() is None, "%s: ended early with status %s" % (what, t.proc.returncode))
-        now = cpu_seconds(t.proc.pid)
+        now = ec.cpu_seconds(t.proc.pid)
         if b"\x1b[?1049h" in t.output and now == last:
             return
         last = now

@@ -4,7 +4,7 @@
 
 #include <cfloat>
 
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "pc/none/headless_session.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "pc/none/headless_session.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/platform.h"
+#include "pc/platform.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "common/view_state.h"
 #include "display/colour_tables.h"
 #include "display/hercules_driver.h"
-#include "fractal_session.h"
+#include "program/program_session.h"
 #include "pc/hercules_adapter.h"
 
 namespace {
@@ -32,7 +32,7 @@ class HerculesDriver : public ::testing::Test {
   void fill_row(std::initializer_list<uint8_t> pattern) {
     for (int x = 0; x < 720; ++x) row_buffer[x] = pattern.begin()[x % pattern.size()];
   }
-  FractalSession session;
+  HeadlessSession session = program_session();
   uint8_t* memory = nullptr;
 };
 

@@ -13,7 +13,7 @@
 #include "common/view_state.h"
 #include "fractal/escape_band.h"
 #include "fractal_reference.h"
-#include "fractal_session.h"
+#include "program/program_session.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ const PathCase path_cases[] = {
 
 class KernelPaths : public ::testing::TestWithParam<PathCase> {
  protected:
-  FractalSession session;
+  HeadlessSession session = program_session();
 };
 
 TEST_P(KernelPaths, RealPath) {
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KernelPaths, ::testing::ValuesIn(path_cases),
                          });
 
 TEST(KernelSwitch, OnlyTheCharacterOneSelectsFixedPoint) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   // c = 1 counts 2 on the real path and 1 on the fixed path
   for (char sw : {'\0', '0', '2', 'f', '-'}) {
     view_state.arith_switch = sw;
@@ -107,7 +107,7 @@ FixedZ fixed_step(FixedZ z, int64_t cr, int64_t ci) {
 }
 
 TEST(KernelFixed, WrappedSquaresDoNotEscapeUntilTheSumIsPositive) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   view_state.arith_switch = fixed_switch;
   const int64_t cr = static_cast<int32_t>(fixed_from_scaled(5.6568603515625 * 1048576.0));
   ASSERT_EQ(cr, 5931648);
@@ -125,7 +125,7 @@ TEST(KernelFixed, WrappedSquaresDoNotEscapeUntilTheSumIsPositive) {
 }
 
 TEST(KernelFixed, AgreesWithAnIndependentIterationOverManyPoints) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   std::mt19937 random(7);
   std::uniform_real_distribution<float> coordinate(-2.5f, 2.5f);
   for (int k = 0; k < 3000; ++k) {
@@ -146,7 +146,7 @@ TEST(KernelFixed, AgreesWithAnIndependentIterationOverManyPoints) {
 }
 
 TEST(KernelFixed, ConversionTruncatesTowardZero) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   struct {
     double value, scale;
     int32_t fixed;
@@ -186,7 +186,7 @@ const ConversionCase conversion_cases[] = {
 
 TEST(KernelFixed, ConversionLimitsOfThisProgram) {
   for (const ConversionCase& c : conversion_cases) {
-    FractalSession session;
+    auto session = program_session();
     const bool reports = arith_is_extended ? c.x87_reports : c.sw_reports;
     uint32_t bits = 0;
     const int status = session.run([&] { bits = fixed_from_scaled(c.scaled); });
@@ -196,7 +196,7 @@ TEST(KernelFixed, ConversionLimitsOfThisProgram) {
                 arith_is_extended ? "Floating point error: Domain." : "Floating point error: Overflow.")
           << c.scaled;
     } else {
-      EXPECT_EQ(status, -1) << c.scaled;
+      EXPECT_EQ(status, 0) << c.scaled;
       EXPECT_EQ(bits, arith_is_extended ? c.x87_bits : c.sw_bits) << c.scaled;
     }
   }
@@ -205,20 +205,20 @@ TEST(KernelFixed, ConversionLimitsOfThisProgram) {
 TEST(KernelFixed, LargeParametersKeepTheLowBitsOrEndTheProgram) {
   struct {
     float zr, cr;
-    int x87_status;  // -1: band 31, computed from the wrapped value
+    int x87_status;  // 0: band 31, computed from the wrapped value
     int sw_status;
   } const cases[] = {
-      {524288.5f, 0, -1, 3},  // scaled 2^32 + 4096: z0 wraps to 0.5
-      {0, 4096, -1, 3},       // scaled 2^32: c wraps to 0
+      {524288.5f, 0, 0, 3},  // scaled 2^32 + 4096: z0 wraps to 0.5
+      {0, 4096, 0, 3},       // scaled 2^32: c wraps to 0
       {0x1p50f, 0, 3, 3},     // scaled 2^63
   };
   for (const auto& c : cases) {
-    FractalSession session;
+    auto session = program_session();
     view_state.arith_switch = fixed_switch;
     Band band = -1;
     const int status = session.run([&] { band = escape_band(c.zr, 0, c.cr, 0, 32); });
     EXPECT_EQ(status, arith_is_extended ? c.x87_status : c.sw_status) << c.zr << " " << c.cr;
-    if (status == -1) {
+    if (status == 0) {
       EXPECT_EQ(band, 31);
     }
   }
@@ -236,14 +236,14 @@ TEST(KernelReal, OverflowOfTheRealPartEndsTheProgramInBothPrograms) {
       {0x1p64f, 0x1p64f, false},  // the squares cancel; y is then far out and the point escapes
   };
   for (const auto& c : cases) {
-    FractalSession session;
+    auto session = program_session();
     int16_t count = -1;
     const int status = session.run([&] { count = real_escape_count(c.zr, c.zi, 0, 0, 32); });
     if (c.reports) {
       EXPECT_EQ(status, 3) << c.zr << " " << c.zi;
       EXPECT_EQ(session.last_error(), "Floating point error: Overflow.");
     } else {
-      EXPECT_EQ(status, -1) << c.zr << " " << c.zi;
+      EXPECT_EQ(status, 0) << c.zr << " " << c.zi;
       EXPECT_EQ(count, 0);
     }
   }

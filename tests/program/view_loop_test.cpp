@@ -9,7 +9,7 @@
 #include "control/program_entry.h"
 #include "control/view_loop.h"
 #include "control_pattern_source.h"
-#include "control_pc.h"
+#include "program/program_session.h"
 #include "display/hercules_driver.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(ViewGeometry, FollowsTheModeWhateverTheRange) {
   const float ranges[] = {3.0f, 0.1f, 1e-5f, 2.5e6f, -4.0f};
   for (const ModeGeometry& g : mode_geometries) {
     for (float range : ranges) {
-      ControlPc pc("");
+      auto pc = program_session("");
       set_view(g);
       view_state.range = range;
       view_state.zr = 0.5f, view_state.zi = -0.25f, view_state.cr = 1.5f, view_state.ci = -2.0f;
@@ -57,7 +57,7 @@ TEST(ViewGeometry, FollowsTheModeWhateverTheRange) {
       EXPECT_EQ(view_state.cur_ci, -2.0f);
     }
   }
-  ControlPc pc("");
+  auto pc = program_session("");
   view_state.width = 640;
   view_state.range = 3;
   derive_view_geometry();
@@ -80,7 +80,7 @@ class PaletteSteps : public testing::TestWithParam<PaletteCase> {};
 
 TEST_P(PaletteSteps, RunBeforeEveryView) {
   const PaletteCase& c = GetParam();
-  ControlPc pc("F1 Home End");
+  auto pc = program_session("F1 Home End");
   for (const ModeGeometry& g : mode_geometries)
     if (g.mode == c.mode) set_view(g);
   view_state.vga_palette_set = c.vga_palette_set;
@@ -122,7 +122,7 @@ TEST(ViewLoop, HerculesModesProgramTheAdapterAndClearItsMemoryBeforeEveryView) {
   }
   init.push_back({0x3B8, 0x0A});
   for (DisplayMode mode : {mode_hercules, mode_hercules_coarse}) {
-    ControlPc pc("F1 End");
+    auto pc = program_session("F1 End");
     for (const ModeGeometry& g : mode_geometries)
       if (g.mode == mode) set_view(g);
     PatternSource source;
@@ -155,7 +155,7 @@ TEST(ViewLoop, KeysAtTheWait) {
       {"Up End \"1\\n\" End", 2},  // a selection draws the next view at once
   };
   for (const Case& c : cases) {
-    ControlPc pc(c.keys);
+    auto pc = program_session(c.keys);
     set_view(mode_geometries[3]);
     PatternSource source;
     EXPECT_EQ(pc.run(run_view_loop), 0) << c.keys;
@@ -165,7 +165,7 @@ TEST(ViewLoop, KeysAtTheWait) {
 }
 
 TEST(ViewLoop, TheViewAfterASelectionUsesTheNewRange) {
-  ControlPc pc("Up End \"1.5\\n\" End");
+  auto pc = program_session("Up End \"1.5\\n\" End");
   set_view(mode_geometries[6]);
   PatternSource source;
   EXPECT_EQ(pc.run(run_view_loop), 0);
@@ -176,7 +176,7 @@ TEST(ViewLoop, TheViewAfterASelectionUsesTheNewRange) {
 }
 
 // The whole program: dialogue, views, End.
-int run_program(ControlPc& pc, std::vector<std::string> args) {
+int run_program(HeadlessSession& pc, std::vector<std::string> args) {
   args.insert(args.begin(), "cplane");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -192,7 +192,7 @@ TEST(ProgramEntry, KeepsTheFirstCharacterOfTheFirstArgument) {
   };
   const Case cases[] = {{{}, 0}, {{"1"}, '1'}, {{"12"}, '1'}, {{"2"}, '2'}, {{"x1"}, 'x'}, {{""}, 0}, {{"1", "2"}, '1'}};
   for (const Case& c : cases) {
-    ControlPc pc("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\" End");
+    auto pc = program_session("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\" End");
     PatternSource source;
     EXPECT_EQ(run_program(pc, c.args), 0);
     EXPECT_EQ(view_state.arith_switch, c.arith_switch);
@@ -207,7 +207,7 @@ TEST(ProgramEntry, EndRestoresTheTextModeAndExitsWithZero) {
       "F3 F4 F1 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" End",
   };
   for (const char* script : scripts) {
-    ControlPc pc(script);
+    auto pc = program_session(script);
     PatternSource source;
     EXPECT_EQ(run_program(pc, {}), 0) << script;
     EXPECT_EQ(pc.keys_typed(), pc.keys_in_script()) << script;
@@ -219,7 +219,7 @@ TEST(ProgramEntry, EndRestoresTheTextModeAndExitsWithZero) {
 }
 
 TEST(ProgramEntry, EndOfInputAtTheWaitIsNotASuccess) {
-  ControlPc pc("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\"");
+  auto pc = program_session("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\"");
   PatternSource source;
   EXPECT_EQ(run_program(pc, {}), 2);
 }

@@ -1,7 +1,8 @@
 // The platform operations, as the program calls them: graphics, console, keyboard,
-// the Hercules adapter's ports and memory, and the ways the program ends. They
-// are provided by the emulated PC (pc/); nothing above this header knows which
-// presentation shows the screen.
+// the Hercules adapter's ports and memory, named text files, and the ways the
+// program ends. They are provided by the emulated PC (pc/platform.cpp); nothing
+// above this header knows that it runs on Linux or which presentation shows the
+// screen.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,16 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 bool console_read_int16(int16_t& value);  // "%d": an integer beyond 16 bits stores the nearest 16-bit value
 bool console_read_real(float& value);     // "%f": decimal; beyond the float range stores the largest float
 bool console_read_word(std::string& word);  // "%s": one word, no blanks
+
+// Named text files, read only. open_text_file opens `name` for reading: only a
+// regular file is taken (a directory, FIFO or device is refused at once, never
+// waited for). On failure it reports "cannot read WHAT "NAME": REASON" to the
+// user and returns -1; else a handle. read_text_file fills `buffer` with up to
+// `size` bytes and returns how many, 0 at the end of the file, or -1 after
+// reporting a read error the same way. close_text_file releases the handle.
+int open_text_file(const std::string& name, const char* what);
+int read_text_file(int file, char* buffer, int size);
+void close_text_file(int file);
 
 // Endings. None returns: each unwinds to the program's entry, which restores the
 // text mode and the user's terminal and exits with the status.

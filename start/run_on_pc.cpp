@@ -1,0 +1,55 @@
+#include "start/run_on_pc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "pc/pc.h"
+#include "pc/user_message.h"
+#include "start/presentation_choice.h"
+
+namespace {
+
+constexpr int status_platform_failure = 2;
+
+PcSettings settings_from_environment() {
+  PcSettings settings;
+  if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
+  return settings;
+}
+
+}  // namespace
+
+int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
+  std::unique_ptr<Presentation> presentation;
+  std::string error;
+  try {
+    presentation = make_presentation(error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!presentation) {
+    std::fprintf(stderr, "%s\n", message_line(error.empty() ? "the display could not be started" : error).c_str());
+    return status_platform_failure;
+  }
+  Pc pc(std::move(presentation), settings_from_environment());
+  install_pc(&pc);
+  int status = 0;
+  std::string ending;
+  try {
+    entry(argc, argv);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+    ending = exit.message;
+  }
+  pc.video.set_mode(text_mode);
+  pc.hercules.reset();
+  pc.presentation().restore();
+  std::fflush(stdout);
+  pc.write_held_messages();
+  if (!ending.empty()) std::fprintf(stderr, "%s\n", ending.c_str());
+  install_pc(nullptr);
+  return status;
+}
