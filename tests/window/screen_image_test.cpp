@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
+#include "pc/pc.h"
 #include "pc/window/bitmap_font.h"
 
 namespace {
