@@ -3,10 +3,12 @@
 #include "control/program_entry.h"
 #include "fractal/engines/engine_row_source.h"
 #include "pc/user_message.h"
+#include "start/command_line.h"
 #include "start/run_on_pc.h"
 #include "start/signal_policy.h"
 
 int main(int argc, char** argv) {
+  if (int status; informational_argument(argc, argv, status)) return status;
   set_program_name(CPLANE_PROGRAM_NAME);
   install_signal_policy();
   install_row_engines();
