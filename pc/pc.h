@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/formatted_input.h"
 #include "pc/hercules_adapter.h"
 #include "pc/keyboard.h"
 #include "pc/presentation.h"
@@ -33,6 +34,7 @@ class Pc {
   HerculesAdapter hercules;
   Console console;
   Keyboard keyboard;
+  FormattedInput formatted_input;  // the typed lines formatted input has not read yet
 
   enum class Shown { text, graphics, hercules };
   // What the monitor shows now: the text screen, the video adapter's graphics
