@@ -12,7 +12,10 @@ Pc*& the_pc = pc_detail::installed;
 }
 
 Pc::Pc(std::unique_ptr<Presentation> presentation, PcSettings settings)
-    : console(*presentation), keyboard(*this), presentation_(std::move(presentation)), settings_(std::move(settings)) {}
+    : console(*presentation),
+      keyboard(*this),
+      formatted_input(keyboard, console),
+      presentation_(std::move(presentation)), settings_(std::move(settings)) {}
 
 Pc::~Pc() {
   if (the_pc == this) the_pc = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/formatted_input.h"
 #include "pc/hercules_adapter.h"
 #include "pc/keyboard.h"
 #include "pc/monitor.h"
@@ -40,6 +41,7 @@ class Pc {
   HerculesAdapter hercules;
   Console console;
   Keyboard keyboard;
+  FormattedInput formatted_input;  // the typed lines formatted input has not read yet
 
   using Shown = ::Shown;
   // What the monitor shows now: the text screen, the video adapter's graphics

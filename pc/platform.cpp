@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "pc/formatted_input.h"
 #include "pc/pc.h"
 #include "pc/text_file.h"
 #include "pc/user_message.h"
@@ -99,20 +98,11 @@ void console_printf(const char* format, ...) {
   installed_pc().console.write(std::string_view(large.data(), static_cast<size_t>(length)));
 }
 
-bool console_read_int16(int16_t& value) {
-  Pc& pc = installed_pc();
-  return convert_int16(type_answer(pc.keyboard, pc.console), value);
-}
+bool console_read_int16(int16_t& value) { return installed_pc().formatted_input.read_int16(value); }
 
-bool console_read_real(float& value) {
-  Pc& pc = installed_pc();
-  return convert_real(type_answer(pc.keyboard, pc.console), value);
-}
+bool console_read_real(float& value) { return installed_pc().formatted_input.read_real(value); }
 
-bool console_read_word(std::string& word) {
-  Pc& pc = installed_pc();
-  return convert_word(type_answer(pc.keyboard, pc.console), word);
-}
+bool console_read_word(std::string& word) { return installed_pc().formatted_input.read_word(word); }
 
 int open_text_file(const std::string& name, const char* what) {
   std::string reason;

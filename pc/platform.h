@@ -28,11 +28,13 @@ uint8_t* display_memory_at(uint16_t segment, uint16_t offset);  // 0xB000:0 is t
 // Console text: printf-style output of the program's texts.
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Console formatted input. Each reads one answer from the typed lines: blank
-// lines and leading blanks are skipped, the value is converted from the start
-// of the answer, and the rest of that line is discarded. When the answer does
-// not begin with a value of the kind asked, the variable keeps its value and
-// false is returned.
+// Console formatted input, as scanf reads a line-buffered console: each reads
+// one value from the typed text, typing a line (echoed) only when no unread
+// text is left. Blanks, tabs and line ends before the value are skipped. After
+// a value the rest of its line stays for the next read, so several answers can
+// be typed on one line. When the text does not begin with a value of the kind
+// asked, the variable keeps its value, false is returned and the rest of that
+// line is discarded. read_key never sees text already typed into a line.
 bool console_read_int16(int16_t& value);  // "%d": an integer beyond 16 bits stores the nearest 16-bit value
 bool console_read_real(float& value);     // "%f": decimal; beyond the float range stores the largest float
 bool console_read_word(std::string& word);  // "%s": one word, no blanks

@@ -218,6 +218,59 @@ TEST(ProgramEntry, EndRestoresTheTextModeAndExitsWithZero) {
   }
 }
 
+// The answers as formatted input reads them: five typed on one line fill the
+// five prompts as five lines do. The first prompt shows the whole line typed;
+// the later ones are shown with nothing after them.
+TEST(ProgramEntry, FiveAnswersOnOneLineDrawTheSamePictureAsFiveLines) {
+  struct Outcome {
+    std::vector<uint8_t> picture;  // the frame at the wait after the picture
+    std::string transcript;
+  };
+  auto run_with = [](const std::string& answers) {
+    ControlPc pc("F4 F1 F1 F1 " + answers + " End");
+    Outcome outcome;
+    pc.set_probe([&](size_t key) {
+      if (key + 1 != pc.keys_in_script()) return;
+      const VideoAdapter& video = pc.pc().video;
+      outcome.picture.assign(video.pixels(), video.pixels() + video.width() * video.height());
+    });
+    EXPECT_EQ(run_program(pc, {}), 0) << answers;
+    outcome.transcript = pc.transcript();
+    return outcome;
+  };
+  const Outcome lines = run_with("\"0\\n0\\n-0.5\\n0\\n3\\n\"");
+  const Outcome one_line = run_with("\"0 0 -0.5 0 3\\n\"");
+  ASSERT_EQ(one_line.picture.size(), 320u * 200u);
+  EXPECT_EQ(one_line.picture, lines.picture);
+  const std::string prompts_after_one_line =
+      "\n\n\n\tEnter real Zr variable 0 0 -0.5 0 3\n"
+      "\n\tEnter imaginary Zi variable "
+      "\n\tEnter real Cr constant "
+      "\n\tEnter imaginary Ci constant "
+      "\n\tEnter range ";
+  EXPECT_NE(one_line.transcript.find("\f" + prompts_after_one_line), std::string::npos) << one_line.transcript;
+  const std::string prompts_after_lines =
+      "\n\n\n\tEnter real Zr variable 0\n"
+      "\n\tEnter imaginary Zi variable 0\n"
+      "\n\tEnter real Cr constant -0.5\n"
+      "\n\tEnter imaginary Ci constant 0\n"
+      "\n\tEnter range 3\n";
+  EXPECT_NE(lines.transcript.find("\f" + prompts_after_lines), std::string::npos) << lines.transcript;
+}
+
+// The iteration prompt takes the first number; the second is the Zr answer.
+TEST(ProgramEntry, TheRestOfTheBudgetsLineAnswersTheNextPrompt) {
+  ControlPc pc("F4 F1 F4 \"6 4\\n\" F1 \"0\\n-0.5\\n0\\n3\\n\" End");
+  PatternSource source;
+  EXPECT_EQ(run_program(pc, {}), 0);
+  EXPECT_EQ(view_state.iterations, 6);
+  EXPECT_EQ(view_state.zr, 4.0f);
+  EXPECT_EQ(view_state.zi, 0.0f);
+  EXPECT_EQ(view_state.cr, -0.5f);
+  EXPECT_EQ(view_state.ci, 0.0f);
+  EXPECT_EQ(view_state.range, 3.0f);
+}
+
 TEST(ProgramEntry, EndOfInputAtTheWaitIsNotASuccess) {
   auto pc = program_session("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\"");
   PatternSource source;
