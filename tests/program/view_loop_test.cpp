@@ -227,7 +227,7 @@ TEST(ProgramEntry, FiveAnswersOnOneLineDrawTheSamePictureAsFiveLines) {
     std::string transcript;
   };
   auto run_with = [](const std::string& answers) {
-    ControlPc pc("F4 F1 F1 F1 " + answers + " End");
+    auto pc = program_session("F4 F1 F1 F1 " + answers + " End");
     Outcome outcome;
     pc.set_probe([&](size_t key) {
       if (key + 1 != pc.keys_in_script()) return;
@@ -260,7 +260,7 @@ TEST(ProgramEntry, FiveAnswersOnOneLineDrawTheSamePictureAsFiveLines) {
 
 // The iteration prompt takes the first number; the second is the Zr answer.
 TEST(ProgramEntry, TheRestOfTheBudgetsLineAnswersTheNextPrompt) {
-  ControlPc pc("F4 F1 F4 \"6 4\\n\" F1 \"0\\n-0.5\\n0\\n3\\n\" End");
+  auto pc = program_session("F4 F1 F4 \"6 4\\n\" F1 \"0\\n-0.5\\n0\\n3\\n\" End");
   PatternSource source;
   EXPECT_EQ(run_program(pc, {}), 0);
   EXPECT_EQ(view_state.iterations, 6);
