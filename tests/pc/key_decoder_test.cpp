@@ -100,7 +100,11 @@ std::vector<KeyWord> expected(PcKey key, HeldModifiers held) {
   return code ? std::vector<KeyWord>{code} : std::vector<KeyWord>{};
 }
 
-std::string with_esc(std::string_view after_esc) { return "\x1b" + std::string(after_esc); }
+std::string with_esc(std::string_view after_esc) {
+  std::string bytes(1, '\x1b');
+  bytes.append(after_esc);
+  return bytes;
+}
 
 // xterm's parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); Meta is no PC key.
 TEST(KeyDecoder, EveryXtermModifierGivesTheBiosTablesCode) {
@@ -110,8 +114,10 @@ TEST(KeyDecoder, EveryXtermModifierGivesTheBiosTablesCode) {
       const int bits = parameter - 1;
       const HeldModifiers held = static_cast<HeldModifiers>((bits & 1 ? held_shift : 0) |
                                                             (bits & 2 ? held_alt : 0) | (bits & 4 ? held_ctrl : 0));
-      std::string sequence(k.modified);
-      sequence.replace(sequence.find('#'), 1, std::to_string(parameter));
+      const std::string_view pattern(k.modified);
+      const size_t mark = pattern.find('#');
+      std::string sequence(pattern.substr(0, mark));
+      sequence.append(std::to_string(parameter)).append(pattern.substr(mark + 1));
       EXPECT_EQ(decode(with_esc(sequence)), expected(k.key, held)) << sequence;
     }
   }
