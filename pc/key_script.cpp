@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include "pc/user_message.h"
+
 namespace {
 
 struct NamedKey {
@@ -90,7 +92,7 @@ class Parser {
     for (const auto& row : named_keys) {
       if (same_ignoring_case(row.name, word)) return row.key;
     }
-    fail(item_start, "unknown key name \"" + std::string(word) + "\"");
+    fail(item_start, "unknown key name \"" + shown_in_message(word) + "\"");
   }
 
   std::vector<KeyWord> quoted() {
@@ -123,7 +125,7 @@ class Parser {
       at_ += 2;
       return static_cast<char>(high * 16 + low);
     }
-    fail(backslash, std::string("unknown escape \\") + letter);
+    fail(backslash, "unknown escape \\" + shown_in_message(std::string_view(&letter, 1)));
   }
 
   size_t word_end() const {
