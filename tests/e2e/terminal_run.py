@@ -93,6 +93,7 @@ class TerminalRun:
     def finish(self, what, deadline=10):
         status, cpu, wall = ec.wait_measured(self.proc, deadline, what)
         after = stty_settings(self.slave)
+        self.after = after
         stderr = self.proc.stderr.read().decode("latin-1")
         os.close(self.slave)
         os.close(self.master)

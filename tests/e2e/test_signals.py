@@ -51,7 +51,7 @@ def ending_case(number, state):
     if status != -number:
         problems.append("status %d, want death by the signal (%d)" % (status, -number))
     if not restored:
-        problems.append("stty -g differs")
+        problems.append("stty -g %r, was %r" % (t.after, t.before))
     wrong = tr.left_clean(bytes(t.output))
     if wrong:
         problems.append(wrong)
