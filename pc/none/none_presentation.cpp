@@ -24,10 +24,14 @@ namespace {
 // on (and its screen prints are made) when nobody reads the text any more.
 struct StandardOutput {
   void write(std::string_view text) {
-    if (failure.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) failed();
+    if (!failure.empty()) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) failed();
   }
   void flush() {
-    if (failure.empty() && std::fflush(stdout) != 0) failed();
+    if (!failure.empty()) return;
+    errno = 0;
+    if (std::fflush(stdout) != 0) failed();
   }
   void failed() { failure = std::strerror(errno != 0 ? errno : EIO); }
   std::string failure;
