@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/bios_keys.h"
+#include "pc/user_message.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class Parser {
     at_ = end;
     if (word.size() == 1) return static_cast<uint8_t>(word[0]);
     if (const auto key = bios_code_named(word)) return *key;
-    fail(item_start, "unknown key name \"" + std::string(word) + "\"");
+    fail(item_start, "unknown key name \"" + shown_in_message(word) + "\"");
   }
 
   std::vector<KeyWord> quoted() {
@@ -94,7 +95,7 @@ class Parser {
       at_ += 2;
       return static_cast<char>(high * 16 + low);
     }
-    fail(backslash, std::string("unknown escape \\") + letter);
+    fail(backslash, "unknown escape \\" + shown_in_message(std::string_view(&letter, 1)));
   }
 
   size_t word_end() const {

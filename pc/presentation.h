@@ -4,10 +4,19 @@
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class Monitor;
+
+// Thrown by a presentation that cannot start because of a setting the user made
+// (CPLANE_FONT naming no font): the message names the setting and the values it
+// takes, and the user hears of it even when another presentation takes over.
+struct UnusableSetting : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // A key as the BIOS buffers it: an ordinary key is its character (1 to 255);
 // an extended key has low byte 0 and its code in the high byte (F1 is 59 << 8).
@@ -60,7 +69,12 @@ class Presentation {
   // terminal it has in raw mode): messages then wait until it is restored.
   virtual bool holds_standard_error() const { return false; }
 
-  // Puts the user's terminal or window back as it was found. Idempotent. The
-  // terminal presentation also arranges this on signals.
+  // Puts the user's terminal or window back as it was found, and writes what it
+  // still holds. Idempotent. The program's signal policy restores the terminal
+  // on signals.
   virtual void restore() {}
+
+  // Why output this presentation writes for the user could not all be written
+  // (the system's reason), or "" when it could.
+  virtual std::string lost_output() const { return {}; }
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <vector>
@@ -63,6 +64,9 @@ std::unique_ptr<Presentation> make_presentation(std::string& error) {
   for (size_t i = 0; i < displays.size(); ++i) {
     try {
       if (auto presentation = make_named_presentation(displays[i], error)) return presentation;
+    } catch (const UnusableSetting& unusable) {
+      if (i + 1 == displays.size()) throw;
+      std::fprintf(stderr, "%s\n", message_line(unusable.what()).c_str());
     } catch (const std::exception&) {
       if (i + 1 == displays.size()) throw;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int status_platform_failure = 2;
+constexpr int status_platform_failure = 2;  // also: the program's text could not be written
 
 PcSettings settings_from_environment() {
   PcSettings settings;
@@ -49,6 +49,10 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   pc.presentation().restore();
   std::fflush(stdout);
   pc.write_held_messages();
+  if (const std::string lost = pc.presentation().lost_output(); !lost.empty()) {
+    pc.report("cannot write the program's text to standard output: " + lost);
+    if (status == 0) status = status_platform_failure;
+  }
   if (!ending.empty()) std::fprintf(stderr, "%s\n", ending.c_str());
   install_pc(nullptr);
   return status;

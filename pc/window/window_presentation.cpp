@@ -28,18 +28,6 @@ constexpr auto refresh_interval = std::chrono::milliseconds(33);  // a capture a
 constexpr auto blink_interval = std::chrono::milliseconds(267);   // the cursor's phase, as on the VGA
 constexpr int idle_wait_ms = 20;  // the window looks for restore() at least this often
 
-// Marks the program's thread as inside the presentation for a scope.
-class Busy {
- public:
-  explicit Busy(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
-  ~Busy() { flag_ = false; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  std::atomic<bool>& flag_;
-};
-
 // What the last capture saw, to skip captures of an unchanged screen.
 struct Seen {
   Shown shown = Shown::text;
@@ -96,10 +84,6 @@ class WindowPresentation final : public Presentation {
   Clock::time_point last_capture_{};
   Seen seen_;
   bool restored_ = false;
-  // Set while the program's thread is inside this presentation's locks or SDL, so
-  // that restore() from a signal handler does not wait for them (and the process
-  // ends without it).
-  std::atomic<bool> busy_ = false;
   std::atomic<bool> stopping_ = false;  // restore() asked the window to go
 
   // The window's thread only.
@@ -112,7 +96,6 @@ bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   if (restored_) return false;
   bool closed;
   {
-    Busy busy(busy_);
     std::unique_lock lock(mutex_);
     if (wait) typed_or_closed_.wait(lock, [this] { return !typed_.empty() || closed_; });
     closed = closed_;
@@ -136,7 +119,6 @@ void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   seen_ = seen;
   last_capture_ = now;
   capture_screen(monitor, *staging_);
-  Busy busy(busy_);
   {
     std::lock_guard lock(mutex_);
     std::swap(staging_, pending_);
@@ -145,8 +127,10 @@ void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   wake_window();
 }
 
+// Called on the program's thread only, never from a signal handler: a signal
+// needs nothing of the window, the display server cleans up after the process.
 void WindowPresentation::restore() {
-  if (restored_ || busy_) return;
+  if (restored_) return;
   restored_ = true;
   stopping_ = true;
   if (thread_.joinable()) thread_.join();

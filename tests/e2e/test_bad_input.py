@@ -3,17 +3,15 @@ one thing a user can type, pipe, name or send, and the outcome the programs
 must give. Nothing may hang, spin at full CPU, or end without a clear message."""
 
 import os
-import pty
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import e2e_common as ec
 import reference as ref
+import terminal_run as tr
 
 K = ec.keys
 INPUT_ENDED = "cplane: input ended while waiting for a key\n"
@@ -169,6 +167,14 @@ SETTING_CASES = [
     ("CPLANE_KEYS", "F7 F99", 2, 'cplane: CPLANE_KEYS, character 4: unknown key name "F99"\n'),
     ("CPLANE_KEYS", '"\\q"', 2, "cplane: CPLANE_KEYS, character 2: unknown escape \\q\n"),
     ("CPLANE_KEYS", "", 2, INPUT_ENDED),
+    # The user's text in a message: control bytes and ESC escaped, a long one shortened.
+    ("CPLANE_DISPLAY", "\x1b]0;title\x07\x1b[2J", 2,
+     "cplane: CPLANE_DISPLAY=\\x1B]0;title\\x07\\x1B[2J: expected window, terminal or none\n"),
+    ("CPLANE_DISPLAY", "w" * 120000, 2, "cplane: CPLANE_DISPLAY=%s...: expected window, terminal or none\n" % ("w" * 256)),
+    ("CPLANE_KEYS", "F7 F1\x1b[2J\x01", 2, 'cplane: CPLANE_KEYS, character 4: unknown key name "F1\\x1B[2J\\x01"\n'),
+    ("CPLANE_KEYS", "F7 " + "x" * 120000, 2,
+     'cplane: CPLANE_KEYS, character 4: unknown key name "%s..."\n' % ("x" * 256)),
+    ("CPLANE_KEYS", '"\\\x1b"', 2, "cplane: CPLANE_KEYS, character 2: unknown escape \\\\x1B\n"),
     ("CPLANE_THREADS", "99999999999999999999", 0, ""),
     ("CPLANE_THREADS", "-3", 0, ""),
     ("CPLANE_THREADS", "many", 0, ""),
@@ -408,10 +414,8 @@ def test_overflow_on_store():
 
 # ------------------------------------------------------------------ signals
 
-# A picture that takes minutes: inside the set at the largest budget, on one
-# thread with the per-point kernel (no cycle detection to cut it short).
-SLOW = ["F7", "F1", "F4", "32767\n", "F1", "0\n0\n-0.2\n0\n0.5\n"]
-SLOW_ENVIRONMENT = {"CPLANE_THREADS": "1", "CPLANE_SIMD": "off"}
+SLOW = tr.SLOW
+SLOW_ENVIRONMENT = tr.SLOW_ENVIRONMENT
 
 # (state, keys typed before the signal, how the state is recognised)
 SIGNAL_STATES = [
@@ -475,90 +479,8 @@ def test_signals_headless():
 
 # ------------------------------------------------------------------ the terminal presentation
 
-def xterm_keys(*items):
-    """Keys as an xterm sends them."""
-    sequences = {"F1": "\x1bOP", "F4": "\x1bOS", "F7": "\x1b[18~", "F10": "\x1b[21~", "F12": "\x1b[24~",
-                 "End": "\x1b[F", "Left": "\x1b[D"}
-    return b"".join(sequences[i].encode() if i in sequences else i.replace("\n", "\r").encode() for i in items)
-
-
-def stty_settings(fd):
-    return subprocess.run(["stty", "-g"], stdin=fd, capture_output=True, check=True).stdout
-
-
-class TerminalRun:
-    """The program in the terminal presentation on a pseudo-terminal; its output drained."""
-
-    def __init__(self, program, args=(), directory=None):
-        self.master, self.slave = pty.openpty()
-        self.directory = directory or tempfile.mkdtemp(prefix="cplane-bad-")
-        self.before = stty_settings(self.slave)
-        env = ec.environment(self.directory, {"CPLANE_DISPLAY": "terminal", "CPLANE_TERMINAL_GRAPHICS": "256",
-                                           "TERM": "xterm-256color", **SLOW_ENVIRONMENT})
-        env.pop("DISPLAY", None)
-        self.proc = subprocess.Popen([ec.PROGRAMS[program], *args], stdin=self.slave, stdout=self.slave,
-                                     stderr=subprocess.PIPE, cwd=self.directory, env=env, start_new_session=True)
-        self.output = bytearray()
-        self.reader = threading.Thread(target=self._drain, daemon=True)
-        self.reader.start()
-
-    def _drain(self):
-        while True:
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            self.output += chunk
-
-    def type(self, data):
-        """Types once the program shows its first menu: the terminal is in raw
-        mode by then, and entering raw mode may discard what was typed before."""
-        deadline = time.monotonic() + 10
-        while b"SELECT GRAPHICS MODE" not in self.output:
-            ec.check(time.monotonic() < deadline and self.proc.poll() is None, "the first menu never came")
-            time.sleep(0.01)
-        os.write(self.master, data)
-
-    def finish(self, what, deadline=10):
-        status, cpu, wall = ec.wait_measured(self.proc, deadline, what)
-        after = stty_settings(self.slave)
-        stderr = self.proc.stderr.read().decode("latin-1")
-        os.close(self.slave)
-        os.close(self.master)
-        self.reader.join(1)
-        return status, stderr, after == self.before
-
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-
-
-def left_graphics(output):
-    """Whether the terminal was taken out of the alternate screen after the last time it entered it."""
-    entered = output.rfind(b"\x1b[?1049h")
-    return entered < 0 or output.rfind(b"\x1b[?1049l") > entered
-
-
-TERMINAL_DIALOGUE = ["F4", "F1", "F4", "32\n", "F1", "0\n0\n-0.5\n0\n3\n"]
+TERMINAL_DIALOGUE = tr.TERMINAL_DIALOGUE
 TERMINAL_SLOW = SLOW
-
-
-def wait_for_picture(t, what):
-    """Returns once the picture is shown and the program waits: the alternate
-    screen entered and no CPU used for a tenth of a second."""
-    deadline = time.monotonic() + 20
-    last = -1.0
-    while time.monotonic() < deadline:
-        ec.check(t.proc.poll() is None, "%s: ended early with status %s" % (what, t.proc.returncode))
-        now = ec.cpu_seconds(t.proc.pid)
-        if b"\x1b[?1049h" in t.output and now == last:
-            return
-        last = now
-        time.sleep(0.1)
-    raise ec.Failure("%s: the picture never finished" % what)
 
 
 # (state, keys typed first, signal, or None and the keys typed at the wait and the status wanted)
@@ -581,19 +503,19 @@ def test_terminal_restored():
     """The terminal's settings are as they were found, and the alternate screen left."""
     def row(state, typed, number, at_wait, status_wanted):
         what = "terminal, %s at the %s" % (signal.Signals(number).name if number else "ending", state)
-        t = TerminalRun(ref.X87)
+        t = tr.TerminalRun(ref.X87)
         try:
-            t.type(xterm_keys(*typed))
+            t.type(tr.xterm_keys(*typed))
             if state == "dialogue":
                 wait_for_state(t.proc, t.directory, "screen-001.txt", what)
             elif state == "drawing":
                 wait_for_state(t.proc, t.directory, None, what)
             elif state == "wait":
-                wait_for_picture(t, what)
+                tr.wait_for_picture(t, what)
             if number is not None:
                 t.proc.send_signal(number)
             else:
-                t.type(xterm_keys(*at_wait))
+                t.type(tr.xterm_keys(*at_wait))
             status, stderr, restored = t.finish(what)
         finally:
             t.kill()
@@ -603,7 +525,7 @@ def test_terminal_restored():
             ec.check(status == status_wanted, "%s: status %d, want %d; %r" % (what, status, status_wanted, stderr))
             ec.check(stderr == (OVERFLOW if status_wanted == 3 else ""), "%s: stderr %r" % (what, stderr))
         ec.check(restored, "%s: stty -g differs after the run" % what)
-        ec.check(left_graphics(bytes(t.output)), "%s: the alternate screen was not left" % what)
+        ec.check(tr.left_graphics(bytes(t.output)), "%s: the alternate screen was not left" % what)
     run_table(TERMINAL_CASES, row)
 
 
