@@ -31,7 +31,7 @@ constexpr size_t bank_size = 0x2000;
 HerculesAdapter::HerculesAdapter() { reset(); }
 
 void HerculesAdapter::write_port(uint16_t port, uint8_t value) {
-  log_.push_back({port, value});
+  if (observer_) observer_({port, value});
   ++port_changes_;
   switch (port) {
     case config_port: config_ = value; break;

@@ -13,6 +13,7 @@
 #include "pc/key_script.h"
 #include "pc/none/none_presentation.h"
 #include "pc/pc.h"
+#include "pc/phosphor.h"
 #ifdef CPLANE_HAVE_TERMINAL
 #include "pc/terminal/terminal_presentation.h"
 #endif
@@ -94,6 +95,7 @@ std::unique_ptr<Presentation> make_presentation(std::string& error) {
 PcSettings settings_from_environment() {
   PcSettings settings;
   if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
+  settings.phosphor = phosphor_from_environment();
   return settings;
 }
 
@@ -101,6 +103,8 @@ PcSettings settings_from_environment() {
 
 int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   install_signal_handlers();
+  // Before a presentation takes the terminal: a warning may go to standard error.
+  PcSettings settings = settings_from_environment();
   std::unique_ptr<Presentation> presentation;
   std::string error;
   try {
@@ -112,7 +116,7 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
     std::fprintf(stderr, "cplane: %s\n", error.empty() ? "the display could not be started" : error.c_str());
     return status_platform_failure;
   }
-  Pc pc(std::move(presentation), settings_from_environment());
+  Pc pc(std::move(presentation), std::move(settings));
   install_pc(&pc);
   signalled_presentation = &pc.presentation();
   int status = 0;
