@@ -10,7 +10,6 @@
 
 #include "pc/monitor.h"
 #include "pc/monitor_frame.h"
-#include "pc/pc.h"
 #include "pc/terminal/graphics_screen.h"
 #include "pc/terminal/kitty_image.h"
 #include "pc/terminal/signals.h"
