@@ -6,6 +6,7 @@
 
 #include "pc/console.h"
 #include "pc/hercules_adapter.h"
+#include "pc/phosphor.h"
 #include "pc/rgb.h"
 #include "pc/video_adapter.h"
 
@@ -16,7 +17,7 @@ enum class Shown { text, graphics, hercules };
 class Monitor {
  public:
   Monitor(const VideoAdapter& video, const HerculesAdapter& hercules, const Console& console,
-          Rgb phosphor = {0xFF, 0xFF, 0xFF})
+          Rgb phosphor = white_phosphor)
       : video_(video), hercules_(hercules), console_(console), phosphor_(phosphor) {}
 
   Shown shown() const {

@@ -1,23 +1,36 @@
 #include "pc/new_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <random>
+#include <ctime>
 
 namespace {
 
 constexpr int name_attempts = 100;  // temporary names tried before giving up
 
+// A name part others cannot guess, so that names planted in a shared directory
+// do not keep the file from being made; the clock where the system has no
+// random bytes to give.
+uint32_t unguessable() {
+  uint32_t value = 0;
+  if (getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+  static uint32_t count = 0;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(now.tv_nsec) ^ (++count * 2654435761u);
+}
+
 // Creates a new file with a name no entry has; O_EXCL fails on any existing
 // entry, a symbolic link included, so nothing already there is opened.
 int create_temporary(int dir_fd, std::string& name) {
-  std::random_device random;
   for (int attempt = 0; attempt < name_attempts; ++attempt) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, ".cplane-print-%d-%08x.tmp", static_cast<int>(getpid()), random());
+    std::snprintf(buffer, sizeof buffer, ".cplane-print-%d-%08x.tmp", static_cast<int>(getpid()), unguessable());
     const int fd = openat(dir_fd, buffer, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       name = buffer;

@@ -14,14 +14,14 @@
 #include "pc/keyboard.h"
 #include "pc/monitor.h"
 #include "pc/pc_hooks.h"
+#include "pc/phosphor.h"
 #include "pc/presentation.h"
-#include "pc/rgb.h"
 #include "pc/screen_print.h"
 #include "pc/video_adapter.h"
 
 struct PcSettings {
   std::filesystem::path screenshot_dir = ".";  // CPLANE_SCREENSHOT_DIR
-  Rgb phosphor{0xFF, 0xFF, 0xFF};               // CPLANE_HERCULES_COLOUR, see pc/phosphor.h
+  Rgb phosphor = white_phosphor;               // CPLANE_HERCULES_COLOUR
 };
 
 // Thrown by exit_program and report_floating_point_error; caught at the entry.

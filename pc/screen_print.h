@@ -7,9 +7,10 @@
 //
 // Prints are numbered screen-001, screen-002, ... (more digits past 999) after
 // the highest screen-NNN.png or .txt in the directory when the first print is
-// made (or the first that finds the directory). A print never replaces, follows or opens anything already there: a name
-// taken meanwhile moves the print to the next number, and a failed print leaves
-// no file (see pc/new_file.h). Each attempt uses up a number.
+// made (or the first that finds the directory). A print never replaces, follows
+// or opens anything already there: a name taken meanwhile moves the print to the
+// next number, and a failed print leaves no file (see pc/new_file.h). Each
+// attempt uses up a number.
 #pragma once
 
 #include <cstdint>
