@@ -1,8 +1,5 @@
 #include "pc/phosphor.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "pc/user_message.h"
 
 namespace {
@@ -34,11 +31,4 @@ Rgb phosphor_of_setting(const char* setting, std::string& warning) {
   if (auto colour = phosphor_named(setting)) return *colour;
   warning = std::string(setting_name) + "=" + shown_in_message(setting) + ": expected white, green or amber; using white";
   return white_phosphor;
-}
-
-Rgb phosphor_from_environment() {
-  std::string warning;
-  const Rgb colour = phosphor_of_setting(std::getenv(setting_name), warning);
-  if (!warning.empty()) std::fprintf(stderr, "%s\n", message_line(warning).c_str());
-  return colour;
 }

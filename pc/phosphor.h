@@ -18,7 +18,3 @@ std::optional<Rgb> phosphor_named(std::string_view name);
 // that is none of them, white, with `warning` set to the line that says so
 // ("CPLANE_HERCULES_COLOUR=X: expected white, green or amber; using white").
 Rgb phosphor_of_setting(const char* setting, std::string& warning);
-
-// The phosphor of CPLANE_HERCULES_COLOUR; the warning, if any, goes to standard
-// error as one line beginning with the program's name.
-Rgb phosphor_from_environment();

@@ -92,10 +92,11 @@ std::unique_ptr<Presentation> make_presentation(std::string& error) {
   return nullptr;
 }
 
-PcSettings settings_from_environment() {
+// `warning`: a setting's value that was not understood, for Pc::report.
+PcSettings settings_from_environment(std::string& warning) {
   PcSettings settings;
   if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
-  settings.phosphor = phosphor_from_environment();
+  settings.phosphor = phosphor_of_setting(std::getenv("CPLANE_HERCULES_COLOUR"), warning);
   return settings;
 }
 
@@ -103,8 +104,8 @@ PcSettings settings_from_environment() {
 
 int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   install_signal_handlers();
-  // Before a presentation takes the terminal: a warning may go to standard error.
-  PcSettings settings = settings_from_environment();
+  std::string warning;
+  PcSettings settings = settings_from_environment(warning);
   std::unique_ptr<Presentation> presentation;
   std::string error;
   try {
@@ -119,6 +120,7 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   Pc pc(std::move(presentation), std::move(settings));
   install_pc(&pc);
   signalled_presentation = &pc.presentation();
+  if (!warning.empty()) pc.report(warning);
   int status = 0;
   try {
     entry(argc, argv);

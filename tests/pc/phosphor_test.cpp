@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "pc/user_message.h"
-
 namespace {
 
 TEST(Phosphor, SettingsAndTheirWarning) {
@@ -31,21 +27,6 @@ TEST(Phosphor, SettingsAndTheirWarning) {
     EXPECT_EQ(warning, c.warning);
   }
   EXPECT_FALSE(phosphor_named("purple").has_value());
-}
-
-TEST(Phosphor, TheEnvironmentsUnknownNameIsOneLineOnStandardError) {
-  set_program_name("cplane");
-  setenv("CPLANE_HERCULES_COLOUR", "blue", 1);
-  testing::internal::CaptureStderr();
-  const Rgb colour = phosphor_from_environment();
-  const std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(colour, white_phosphor);
-  EXPECT_EQ(error, "cplane: CPLANE_HERCULES_COLOUR=blue: expected white, green or amber; using white\n");
-  setenv("CPLANE_HERCULES_COLOUR", "amber", 1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(phosphor_from_environment(), (Rgb{0xFF, 0xB0, 0x00}));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  unsetenv("CPLANE_HERCULES_COLOUR");
 }
 
 }  // namespace
