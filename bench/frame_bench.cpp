@@ -42,25 +42,16 @@ struct Screens {
   }
 };
 
-void capture_vga(benchmark::State& state) {
-  Screens screens(false);
+// Argument 0: VGA 640 x 480; 1: Hercules 720 x 348.
+void capture(benchmark::State& state) {
+  Screens screens(state.range(0) == 1);
   MonitorFrame frame;
   for (auto _ : state) {
     capture_frame(screens.monitor, {255, 255, 255}, frame);
     benchmark::DoNotOptimize(frame.picture.pixels.data());
   }
 }
-BENCHMARK(capture_vga);
-
-void capture_hercules(benchmark::State& state) {
-  Screens screens(true);
-  MonitorFrame frame;
-  for (auto _ : state) {
-    capture_frame(screens.monitor, {255, 255, 255}, frame);
-    benchmark::DoNotOptimize(frame.picture.pixels.data());
-  }
-}
-BENCHMARK(capture_hercules);
+BENCHMARK(capture)->Arg(0)->Arg(1);
 
 void copy_hercules_card(benchmark::State& state) {
   Screens screens(true);
