@@ -108,11 +108,12 @@ PrintOutcome ScreenPrinter::print(const MonitorFrame& frame, const PngTextPairs*
   if (!encode_print(frame, text, bytes, outcome.reason)) return outcome;
   NewFile file(dir.fd(), bytes);
   int error = file.error();
-  for (int attempt = 1; error == 0; ++attempt) {
+  if (error == 0) {
     error = file.take_name(outcome.path.filename().string());
-    if (error != EEXIST || attempt == name_attempts) break;
-    outcome.path = dir_ / screen_print_name(next_++, text_screen);  // taken meanwhile: the next number
-    error = 0;
+    for (int taken = 1; error == EEXIST && taken < name_attempts; ++taken) {
+      outcome.path = dir_ / screen_print_name(next_++, text_screen);  // taken meanwhile: the next number
+      error = file.take_name(outcome.path.filename().string());
+    }
   }
   if (error != 0) {
     outcome.reason = std::strerror(error);
