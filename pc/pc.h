@@ -15,11 +15,14 @@
 #include "pc/keyboard.h"
 #include "pc/monitor.h"
 #include "pc/pc_hooks.h"
+#include "pc/phosphor.h"
 #include "pc/presentation.h"
+#include "pc/screen_print.h"
 #include "pc/video_adapter.h"
 
 struct PcSettings {
   std::filesystem::path screenshot_dir = ".";  // CPLANE_SCREENSHOT_DIR
+  Rgb phosphor = white_phosphor;               // CPLANE_HERCULES_COLOUR
 };
 
 // How the program ends: thrown by exit_program, report_floating_point_error and
@@ -52,11 +55,14 @@ class Pc {
   Presentation& presentation();
   const Presentation& presentation() const;
   const PcSettings& settings() const { return settings_; }
-  // Writes the screen as it stands to screen-NNN.png (graphics) or .txt (text),
-  // NNN counting from 001; a failure is reported on standard error in one line
-  // and the program goes on.
+  // Writes the screen as it stands to the next screen-NNN.png (graphics, with
+  // the print_text hook's pairs in its text chunks) or .txt (text); see
+  // pc/screen_print.h. Where it went is told to the user (see tell); a failure
+  // is reported in one line, and the program goes on.
   void print_screen();
-  int screen_prints_written() const;
+  int screen_prints_written() const { return screen_prints_; }
+  // The last print written, "" before the first.
+  const std::filesystem::path& last_screen_print() const { return last_screen_print_; }
 
   // What the program lends the PC (titles, clicks, print text); see PcHooks.
   void set_hooks(PcHooks hooks) { hooks_ = std::move(hooks); }
@@ -69,14 +75,20 @@ class Pc {
   // the presentation. `text` must already show outside text through
   // shown_in_message.
   void report(std::string_view text);
+  // Tells the user something that is no error, "NAME: text": shown by the
+  // presentation where it shows messages, else on standard error. `text` must
+  // already show outside text through shown_in_message.
+  void tell(std::string_view text);
   // Writes the messages held back while the presentation held standard error.
   void write_held_messages();
 
  private:
   std::unique_ptr<Presentation> presentation_;
-  Monitor monitor_{video, hercules, console};
   PcSettings settings_;
+  Monitor monitor_{video, hercules, console, settings_.phosphor};
+  ScreenPrinter printer_{settings_.screenshot_dir};
   int screen_prints_ = 0;
+  std::filesystem::path last_screen_print_;
   std::vector<std::string> held_messages_;
   PcHooks hooks_;
   std::string status_shown_;

@@ -39,8 +39,10 @@ class Presentation {
 
   // Adds the keys typed since the last call to `keys`. With `wait`, blocks until at
   // least one key has been added and returns false only when no key can ever come
-  // (end of input, window closed). Without `wait` it never blocks; a key script
-  // adds nothing then, except keys it marks as typed ahead.
+  // (the end of a key script or of the terminal's input). Without `wait` it never
+  // blocks; a key script adds nothing then, except keys it marks as typed ahead.
+  // A window that the user closed throws ProgramExit{0} instead, as End ends the
+  // program.
   virtual bool fetch_keys(std::deque<KeyWord>& keys, bool wait) = 0;
 
   // Moves the clicks on the picture since the last call into `clicks`, in the
@@ -65,6 +67,10 @@ class Presentation {
   // shown where the user is looking, outside the emulated screen: a title, a
   // spare row, a line over the window. It also goes to standard error, from Pc.
   virtual void show_message(std::string_view line) { (void)line; }
+  // True when show_message puts the line where the user sees it. A message that
+  // is no error (where a screen print went) then goes there only; without such a
+  // place (the headless presentation) it goes to standard error.
+  virtual bool shows_messages() const { return false; }
   // True while standard error would write into what this presentation shows (the
   // terminal it has in raw mode): messages then wait until it is restored.
   virtual bool holds_standard_error() const { return false; }

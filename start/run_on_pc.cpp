@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "pc/phosphor.h"
 #include "pc/user_message.h"
 #include "start/presentation_choice.h"
 
@@ -14,15 +15,19 @@ namespace {
 
 constexpr int status_platform_failure = 2;  // also: the program's text could not be written
 
-PcSettings settings_from_environment() {
+// `warning`: a setting's value that was not understood, for Pc::report.
+PcSettings settings_from_environment(std::string& warning) {
   PcSettings settings;
   if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
+  settings.phosphor = phosphor_of_setting(std::getenv("CPLANE_HERCULES_COLOUR"), warning);
   return settings;
 }
 
 }  // namespace
 
 int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
+  std::string warning;
+  PcSettings settings = settings_from_environment(warning);
   std::unique_ptr<Presentation> presentation;
   std::string error;
   try {
@@ -34,8 +39,9 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
     std::fprintf(stderr, "%s\n", message_line(error.empty() ? "the display could not be started" : error).c_str());
     return status_platform_failure;
   }
-  Pc pc(std::move(presentation), settings_from_environment());
+  Pc pc(std::move(presentation), std::move(settings));
   install_pc(&pc);
+  if (!warning.empty()) pc.report(warning);
   int status = 0;
   std::string ending;
   try {

@@ -97,7 +97,11 @@ extern "C" void on_redraw(int signal_number) {
 #endif
 }
 
+// A signal ignored when the program started (nohup, a limit that should make
+// writes fail instead of killing) stays ignored, as the starter asked.
 void install(int signal_number, void (*handler)(int)) {
+  struct sigaction before = {};
+  if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
   struct sigaction action = {};
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);  // one handler at a time

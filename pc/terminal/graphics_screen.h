@@ -8,7 +8,7 @@
 
 #include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/half_blocks.h"
-#include "pc/terminal/indexed_frame.h"
+#include "pc/indexed_frame.h"
 #include "pc/terminal/terminal_io.h"
 
 class GraphicsScreen {

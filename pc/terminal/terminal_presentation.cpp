@@ -9,10 +9,9 @@
 #include <string>
 
 #include "pc/monitor.h"
-#include "pc/pc.h"
+#include "pc/monitor_frame.h"
 #include "pc/terminal/graphics_screen.h"
 #include "pc/terminal/kitty_image.h"
-#include "pc/terminal/pc_frame.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminal_io.h"
 #include "pc/terminal/terminal_keys.h"
@@ -66,8 +65,7 @@ class TerminalPresentation final : public Presentation {
       : out_fd_(out_fd),
         keys_(in_fd, answers.typed),
         screen_(choose_graphics(answers), answers.cell_width > 0 ? answers.cell_width : 8,
-                answers.cell_height > 0 ? answers.cell_height : 16),
-        phosphor_(hercules_phosphor(std::getenv("CPLANE_HERCULES_COLOUR"))) {}
+                answers.cell_height > 0 ? answers.cell_height : 16) {}
   ~TerminalPresentation() override { restore(); }
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
@@ -75,6 +73,7 @@ class TerminalPresentation final : public Presentation {
   void screen_cleared() override;
   void refresh(const Monitor& monitor, bool urgent) override;
   void restore() override { restore_tty(); }
+  bool shows_messages() const override { return true; }
 
  private:
   void send() {
@@ -90,10 +89,9 @@ class TerminalPresentation final : public Presentation {
   int out_fd_;
   TerminalKeys keys_;
   GraphicsScreen screen_;
-  Rgb phosphor_;
   std::string output_;
   std::string held_text_;  // written while graphics was shown: sent on the way back to text
-  IndexedFrame frame_;
+  MonitorFrame frame_;
   const Monitor* monitor_ = nullptr;  // the monitor this presentation shows, once refresh was called
   bool graphics_shown_ = false;
   bool redraw_ = false;
@@ -174,8 +172,8 @@ void TerminalPresentation::draw(const Monitor& monitor) {
   const VideoAdapter& video = monitor.video();
   const bool adapter_changed = video.changes() != drawn_changes_ || video.mode() != drawn_mode_;
   if (redraw_ || adapter_changed || monitor.shown() == Shown::hercules) {
-    frame_of_pc(monitor, phosphor_, frame_);
-    screen_.draw(frame_, output_);
+    capture_frame(monitor, monitor.phosphor(), frame_);
+    screen_.draw(frame_.picture, output_);
   }
   send();
   drawn_changes_ = video.changes();

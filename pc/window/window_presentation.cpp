@@ -17,7 +17,6 @@
 #include "pc/window/bitmap_font.h"
 #include "pc/window/console_font.h"
 #include "pc/window/key_map.h"
-#include "pc/window/phosphor.h"
 #include "pc/window/screen_image.h"
 #include "pc/window/sdl_screen.h"
 
@@ -37,7 +36,7 @@ struct Seen {
 
 class WindowPresentation final : public Presentation {
  public:
-  WindowPresentation(BitmapFont font, Rgb phosphor) : font_(std::move(font)), phosphor_(phosphor) {
+  explicit WindowPresentation(BitmapFont font) : font_(std::move(font)) {
     std::promise<void> opened;
     std::future<void> result = opened.get_future();
     // Signals are the program's: the window's thread never takes one.
@@ -58,6 +57,7 @@ class WindowPresentation final : public Presentation {
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
   void refresh(const Monitor& monitor, bool urgent) override;
   void restore() override;
+  bool shows_messages() const override { return true; }
 
  private:
   // The window's thread.
@@ -68,7 +68,6 @@ class WindowPresentation final : public Presentation {
   void wake_window();
 
   const BitmapFont font_;
-  const Rgb phosphor_;
   std::thread thread_;
   uint32_t wake_event_ = 0;  // an SDL user event: a new capture is waiting
 
@@ -76,20 +75,19 @@ class WindowPresentation final : public Presentation {
   std::condition_variable typed_or_closed_;
   std::deque<KeyWord> typed_;
   bool closed_ = false;  // the user closed the window
-  std::unique_ptr<ScreenCapture> pending_ = std::make_unique<ScreenCapture>();
+  std::unique_ptr<MonitorFrame> pending_ = std::make_unique<MonitorFrame>();
   bool pending_new_ = false;
 
   // The program's thread only.
-  std::unique_ptr<ScreenCapture> staging_ = std::make_unique<ScreenCapture>();
+  std::unique_ptr<MonitorFrame> staging_ = std::make_unique<MonitorFrame>();
   Clock::time_point last_capture_{};
   Seen seen_;
   bool restored_ = false;
   std::atomic<bool> stopping_ = false;  // restore() asked the window to go
 
   // The window's thread only.
-  std::unique_ptr<ScreenCapture> shown_ = std::make_unique<ScreenCapture>();
+  std::unique_ptr<MonitorFrame> shown_ = std::make_unique<MonitorFrame>();
   PixelImage image_;
-  MonoFrame dots_;
 };
 
 bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
@@ -118,7 +116,7 @@ void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   if (seen == seen_ && seen.shown != Shown::hercules) return;
   seen_ = seen;
   last_capture_ = now;
-  capture_screen(monitor, *staging_);
+  capture_frame(monitor, monitor.phosphor(), *staging_);
   {
     std::lock_guard lock(mutex_);
     std::swap(staging_, pending_);
@@ -231,10 +229,8 @@ void WindowPresentation::draw(SdlScreen& screen, bool cursor_on) {
       draw_text_screen(*shown_, font_, cursor_on, image_);
       break;
     case Shown::graphics:
-      draw_graphics(*shown_, image_);
-      break;
     case Shown::hercules:
-      draw_hercules(*shown_, phosphor_, dots_, image_);
+      draw_picture(shown_->picture, image_);
       break;
   }
   screen.show(image_);
@@ -243,5 +239,5 @@ void WindowPresentation::draw(SdlScreen& screen, bool cursor_on) {
 }  // namespace
 
 std::unique_ptr<Presentation> make_window_presentation() {
-  return std::make_unique<WindowPresentation>(load_console_font(), phosphor_from_environment());
+  return std::make_unique<WindowPresentation>(load_console_font());
 }

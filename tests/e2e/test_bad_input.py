@@ -27,6 +27,11 @@ IS_ROOT = os.geteuid() == 0
 
 # ------------------------------------------------------------------ running
 
+def printed(o, name="screen-001.png"):
+    """The line that tells where a print went (in the headless presentation)."""
+    return "cplane: screen print written to %s\n" % os.path.join(o.directory, name)
+
+
 def check_outcome(o, what, status, stderr=None, stderr_has=None, wall=None, cpu=None):
     ec.check(o.status == status, "%s: status %d, want %d; stderr %r" % (what, o.status, status, o.stderr[-300:]))
     if stderr is not None:
@@ -175,6 +180,11 @@ SETTING_CASES = [
     ("CPLANE_KEYS", "F7 " + "x" * 120000, 2,
      'cplane: CPLANE_KEYS, character 4: unknown key name "%s..."\n' % ("x" * 256)),
     ("CPLANE_KEYS", '"\\\x1b"', 2, "cplane: CPLANE_KEYS, character 2: unknown escape \\\\x1B\n"),
+    ("CPLANE_HERCULES_COLOUR", "blue", 0,
+     "cplane: CPLANE_HERCULES_COLOUR=blue: expected white, green or amber; using white\n"),
+    ("CPLANE_HERCULES_COLOUR", "\x1b]0;x\x07", 0,
+     "cplane: CPLANE_HERCULES_COLOUR=\\x1B]0;x\\x07: expected white, green or amber; using white\n"),
+    ("CPLANE_HERCULES_COLOUR", "amber", 0, ""),
     ("CPLANE_THREADS", "99999999999999999999", 0, ""),
     ("CPLANE_THREADS", "-3", 0, ""),
     ("CPLANE_THREADS", "many", 0, ""),
@@ -250,7 +260,7 @@ def test_budgets_beyond_16_bits():
         what = "budget %r" % typed
         script = K("F4", "F1", "F4", typed + "\n", "F1", "0\n0\n0\n0\n0.01\n", "F12", "End")
         o = ec.run_program(ref.X87, script, what=what)
-        check_outcome(o, what, 0, stderr="", wall=20)
+        check_outcome(o, what, 0, stderr=printed(o), wall=20)
         ec.check("Enter range" in o.stdout, "%s: the dialogue did not go on" % what)
         png = ec.Run(0, "", "", o.directory).screen(1)
         ec.check(png.pixel(100, 160) == centre, "%s: centre colour %d, want %d" % (what, png.pixel(100, 160), centre))
@@ -333,7 +343,7 @@ def test_palette_files():
             what = "palette file %s, budget %s" % (kind, budget)
             script = K("F4", "F10", name + "\n", "F4", budget + "\n", "F1", *ANSWERS, "F12", "End")
             o = ec.run_program(ref.X87, script, directory=directory, what=what)
-            check_outcome(o, what, 0, stderr=stderr, wall=2.0, cpu=1.5)
+            check_outcome(o, what, 0, stderr=stderr + printed(o), wall=2.0, cpu=1.5)
             png = ec.Run(0, "", "", directory).screen(1)
             ec.check(png.pixel(0, 0) == colour and png.pixel(199, 319) == colour,
                      "%s: colour %d, want %d" % (what, png.pixel(0, 0), colour))
@@ -408,7 +418,7 @@ def test_overflow_on_store():
         what = "%s [%s]" % (name, program)
         lines = [a + "\n" for a in answers.split()]
         o = ec.run_program(program, K(*EGA, *BUDGET, *lines, "F12", "End"), args, what=what)
-        check_outcome(o, what, status, stderr=report, wall=10)
+        check_outcome(o, what, status, stderr=report if status else printed(o), wall=10)
     run_table(OVERFLOW_CASES, row)
 
 

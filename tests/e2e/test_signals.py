@@ -146,8 +146,10 @@ def test_standard_output_that_fails():
                 run = ec.run_program(program, ec.keys("F12", *DIALOGUE, "F12", "End"), stdout=fd, what=what)
             finally:
                 os.close(fd)
-            want = "%s: cannot write the program's text to standard output: %s\n" % (
-                "cplane" if program == ref.X87 else "cplane-sw", reason)
+            name_ = "cplane" if program == ref.X87 else "cplane-sw"
+            want = "".join("%s: screen print written to %s\n" % (name_, os.path.join(run.directory, p))
+                           for p in ("screen-001.txt", "screen-002.png"))
+            want += "%s: cannot write the program's text to standard output: %s\n" % (name_, reason)
             prints = sorted(os.listdir(run.directory))
             if run.status != 2 or run.stderr != want or prints != ["screen-001.txt", "screen-002.png"]:
                 failures.append("%s: status %d, stderr %r, prints %s" % (what, run.status, run.stderr, prints))
@@ -195,6 +197,7 @@ def test_font_that_cannot_be_used():
             failures.append("%s: still running after 10 s" % what)
             continue
         want = "cplane: CPLANE_FONT=%s: %s%s" % (font, reason, FONT_WANTED)
+        err = b"".join(line for line in err.splitlines(True) if b": screen print written to " not in line)
         if proc.returncode != 0 or err.decode("latin-1") != want or b"Enter range" not in out:
             failures.append("%s: status %d, stderr %r, want %r" % (what, proc.returncode, err, want))
     ec.check(not failures, "\n  ".join(failures))

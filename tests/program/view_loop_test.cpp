@@ -125,13 +125,15 @@ TEST(ViewLoop, HerculesModesProgramTheAdapterAndClearItsMemoryBeforeEveryView) {
     auto pc = program_session("F1 End");
     for (const ModeGeometry& g : mode_geometries)
       if (g.mode == mode) set_view(g);
+    std::vector<PortWrite> seen;
+    pc.pc().hercules.observe_ports([&](const PortWrite& write) { seen.push_back(write); });
     PatternSource source;
     int views = 0;
     source.at_begin = [&] {
       ++views;
       HerculesAdapter& card = pc.pc().hercules;
-      EXPECT_EQ(card.port_log(), init) << mode;
-      card.clear_port_log();
+      EXPECT_EQ(seen, init) << mode;
+      seen.clear();
       for (int i = 0; i < hercules_cleared_bytes; ++i) ASSERT_EQ(card.memory()[i], 0) << mode << " " << i;
       EXPECT_EQ(pc.pc().video.mode(), text_mode);
       EXPECT_EQ(pc.pc().shown(), Pc::Shown::hercules);

@@ -188,9 +188,9 @@ TEST(TerminalPresentation, KeysTypedAreDecoded) {
 TEST(TerminalPresentation, HerculesDotsInThePhosphorsColour) {
   PseudoTerminal terminal;
   Graphics graphics("truecolour");
-  setenv("CPLANE_HERCULES_COLOUR", "amber", 1);
-  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
-  unsetenv("CPLANE_HERCULES_COLOUR");
+  PcSettings amber;
+  amber.phosphor = {0xFF, 0xB0, 0x00};
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), amber);
   // The standard 720 x 348 graphics set-up of the card, all dots lit.
   pc.hercules.write_port(HerculesAdapter::config_port, 3);
   const uint8_t registers[] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
