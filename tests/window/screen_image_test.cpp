@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "pc/pc.h"
 #include "pc/window/bitmap_font.h"
 
 namespace {
