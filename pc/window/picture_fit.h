@@ -36,7 +36,8 @@ inline constexpr double integer_fill_share = 0.9;
 PictureFit fit_picture(Size screen, Size window);
 
 // The window's first size on a desktop whose usable area is `usable`, with
-// `frame` taken by the window's decorations: the largest whole multiple of
+// `frame` (the part of the window manager's frame that must fit too) beside
+// the window: the largest whole multiple of
 // 640 x 480 that fits, or the largest 4:3 size there if even 640 x 480 does not.
 Size initial_window_size(Size usable, Size frame = {});
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr Uint32 frame_wait_ms = 250;  // how long a window manager may take to tell its frame
+
 [[noreturn]] void sdl_failed(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
@@ -173,18 +175,22 @@ SDL_Texture* SdlScreen::scaled_source(const Page& page, const PictureFit& fit) {
   return enlarged;
 }
 
-// The decorations are known once the window is shown: where the window and its
-// frame do not fit the usable area at the first size, a smaller one is taken,
-// and the whole is centred there.
+// The window manager's frame is known a moment after the window is shown. The
+// window and its title bar and bottom edge must fit the usable area at the first
+// size, else a smaller one is taken; side borders a few pixels wide may hang over
+// the edges. The whole is centred there.
 void SdlScreen::fit_decorations(SDL_Rect usable, Size size) {
+  if (!window_manager_frames_windows(window_)) return;
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
-  Size frame{left + right, top + bottom};
-  if (frame == Size{}) return;
-  Size fitted = initial_window_size({usable.w, usable.h}, frame);
+  for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < frame_wait_ms; SDL_Delay(5)) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0)
+      break;
+  }
+  Size fitted = initial_window_size({usable.w, usable.h}, {0, top + bottom});
   if (fitted != size) SDL_SetWindowSize(window_, fitted.w, fitted.h);
-  SDL_SetWindowPosition(window_, usable.x + std::max(0, (usable.w - fitted.w - frame.w) / 2) + left,
-                        usable.y + std::max(0, (usable.h - fitted.h - frame.h) / 2) + top);
+  SDL_SetWindowPosition(window_, usable.x + std::max(0, (usable.w - fitted.w) / 2),
+                        usable.y + std::max(0, (usable.h - fitted.h - top - bottom) / 2) + top);
 }
 
 void SdlScreen::toggle_full_screen() {

@@ -48,13 +48,24 @@ bool window_manager_running(Display* display, Window root) {
   return !again.empty() && again[0] == check[0];
 }
 
-}  // namespace
-
-bool window_manager_takes_full_screen(SDL_Window* window) {
+// The X display of `window`; null when it is not an X window.
+Display* x_display_of(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  Display* display = info.info.x11.display;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+}  // namespace
+
+bool window_manager_frames_windows(SDL_Window* window) {
+  Display* display = x_display_of(window);
+  return display != nullptr && window_manager_running(display, DefaultRootWindow(display));
+}
+
+bool window_manager_takes_full_screen(SDL_Window* window) {
+  Display* display = x_display_of(window);
+  if (display == nullptr) return true;
   Window root = DefaultRootWindow(display);
   if (!window_manager_running(display, root)) return false;
   std::vector<unsigned long> supported = property_items(display, root, "_NET_SUPPORTED", XA_ATOM);
@@ -63,6 +74,7 @@ bool window_manager_takes_full_screen(SDL_Window* window) {
 
 #else
 
+bool window_manager_frames_windows(SDL_Window*) { return false; }
 bool window_manager_takes_full_screen(SDL_Window*) { return true; }
 
 #endif

@@ -336,9 +336,9 @@ def test_dialogue_text_with_a_blinking_cursor_then_close(server):
 def test_alt_enter_twice_returns_the_window_to_its_size(server):
     run = WindowRun(server)
     try:
+        run.wait_for_menu()  # by then the window is where the program put it
         windowed = run.geometry()
-        shot = run.wait_for_menu()
-        box = grey_box(shot, run.width)
+        box = grey_box(run.screenshot(), run.width)
         run.keys("alt+Return")
         full = wait_until("Alt+Enter did not make the window cover the screen (at %s)" % (run.geometry(),),
                           lambda: run.geometry() if run.geometry() == (0, 0, 1280, 1024) else None)
@@ -425,6 +425,43 @@ class NoStatus(Exception):
     """The program lends the PC no status line: there is no title to follow."""
 
 
+class WindowManager:
+    """openbox managing the server's windows, until the end of the block."""
+
+    def __init__(self, server):
+        self.server = server
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.server.display),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until("openbox did not start managing windows",
+                   lambda: b"window id" in x_tool(self.server, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def run_tests(server, tests):
+    """Runs each test; the number that failed, or None when the build has no window."""
+    failures = 0
+    for test in tests:
+        try:
+            test(server)
+            print("ok    %s" % test.__name__)
+        except NoWindow as e:
+            print("skipped: %s" % e)
+            return None
+        except NoStatus as e:
+            print("skip  %s: %s" % (test.__name__, e))
+        except Exception:
+            failures += 1
+            print("FAIL  %s" % test.__name__)
+            traceback.print_exc()
+    return failures
+
+
 def main():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
@@ -432,27 +469,22 @@ def main():
         return 0
     e2e.parse_arguments()
     with XServer() as server:
-        failures = 0
-        for test in (test_vga_picture_in_the_window_then_keypad_end,
-                     test_hercules_picture_in_amber_then_close,
-                     test_dialogue_text_with_a_blinking_cursor_then_close,
-                     test_alt_enter_twice_returns_the_window_to_its_size,
-                     test_idle_window_at_a_menu_sleeps,
-                     test_a_message_shows_in_the_title_for_a_while,
-                     test_the_title_follows_the_program):
-            try:
-                test(server)
-                print("ok    %s" % test.__name__)
-            except NoWindow as e:
-                print("skipped: %s" % e)
-                return 0
-            except NoStatus as e:
-                print("skip  %s: %s" % (test.__name__, e))
-            except Exception:
-                failures += 1
-                print("FAIL  %s" % test.__name__)
-                traceback.print_exc()
-        return 1 if failures else 0
+        failures = run_tests(server, (test_vga_picture_in_the_window_then_keypad_end,
+                                      test_hercules_picture_in_amber_then_close,
+                                      test_dialogue_text_with_a_blinking_cursor_then_close,
+                                      test_alt_enter_twice_returns_the_window_to_its_size,
+                                      test_idle_window_at_a_menu_sleeps,
+                                      test_a_message_shows_in_the_title_for_a_while,
+                                      test_the_title_follows_the_program))
+    if failures is None:
+        return 0
+    # Full screen again, this time asked of a window manager.
+    if shutil.which("openbox") and shutil.which("xprop"):
+        with XServer() as server, WindowManager(server):
+            failures += run_tests(server, (test_alt_enter_twice_returns_the_window_to_its_size,)) or 0
+    else:
+        print("skip  full screen under a window manager: openbox or xprop not installed")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
