@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto refresh_interval = std::chrono::milliseconds(33);  // a capture at most this often unless urgent
 constexpr auto blink_interval = std::chrono::milliseconds(267);   // the cursor's phase, as on the VGA
 constexpr auto message_time = std::chrono::seconds(6);            // a message stays in the title this long
+constexpr auto title_interval = std::chrono::milliseconds(100);   // the title changes at most this often
 // Without a wake-up event of its own (SDL has none to spare), the window looks
 // for captures and restore() this often.
 constexpr int no_wake_event_poll_ms = 20;
@@ -93,10 +94,12 @@ class WindowPresentation final : public Presentation {
   void handle(const SDL_Event& event, SdlScreen& screen, Due& due);
   void click(const SDL_MouseButtonEvent& button, const SdlScreen& screen);
   void take_title(Clock::time_point now);
+  const std::string& wanted_title() const;
   void show_title(SdlScreen& screen, Clock::time_point now);
   void draw(SdlScreen& screen, bool cursor_on);
   void type(KeyWord key);
-  // The program's thread: hands `change` over to the window under the lock and wakes it.
+  // The program's thread: hands `change` over to the window under the lock and
+  // wakes it, unless `change` says a wake-up is on its way already.
   template <typename Change>
   void hand_over(Change change);
   void wake_window();
@@ -133,7 +136,7 @@ class WindowPresentation final : public Presentation {
   bool cursor_on_ = true;
   Clock::time_point next_blink_{};
   std::string status_, message_, title_ = untitled;
-  Clock::time_point message_until_{};
+  Clock::time_point message_until_{}, title_changed_{};
 };
 
 bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
@@ -167,19 +170,29 @@ template <typename Change>
 void WindowPresentation::hand_over(Change change) {
   if (restored_) return;
   Busy busy(busy_);
+  bool wake;
   {
     std::lock_guard lock(mutex_);
-    change();
+    wake = change();
   }
-  wake_window();
+  if (wake) wake_window();
 }
 
+// The status changes with every row drawn: while one is waiting for the window,
+// the next replaces it without another wake-up.
 void WindowPresentation::show_status(std::string_view status) {
-  hand_over([&] { status_new_ = std::string(status); });
+  hand_over([&] {
+    bool waiting = status_new_.has_value();
+    status_new_ = std::string(status);
+    return !waiting;
+  });
 }
 
 void WindowPresentation::show_message(std::string_view line) {
-  hand_over([&] { message_new_ = std::string(line); });
+  hand_over([&] {
+    message_new_ = std::string(line);
+    return true;
+  });
 }
 
 void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
@@ -195,6 +208,7 @@ void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   hand_over([&] {
     std::swap(staging_, pending_);
     pending_new_ = true;
+    return true;
   });
 }
 
@@ -276,6 +290,7 @@ int WindowPresentation::wait_ms(Clock::time_point now) const {
   auto sooner = [&until](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
   if (shown_->shown == Shown::text) sooner(next_blink_);
   if (!message_.empty()) sooner(message_until_);
+  if (wanted_title() != title_) sooner(title_changed_ + title_interval);
   int poll = wake_event_ == uint32_t(-1) ? no_wake_event_poll_ms : -1;
   if (!until) return poll;
   // Rounded up, so that the wake-up finds the moment passed.
@@ -295,12 +310,20 @@ void WindowPresentation::take_title(Clock::time_point now) {
   message_new_.reset();
 }
 
-// The title: a message for its time, else the program's status, else the name.
+// A message for its time, else the program's status, else the program's name.
+const std::string& WindowPresentation::wanted_title() const {
+  static const std::string name = untitled;
+  return !message_.empty() ? message_ : !status_.empty() ? status_ : name;
+}
+
+// The title, at most once a title_interval: the status can change far faster than
+// anybody reads it.
 void WindowPresentation::show_title(SdlScreen& screen, Clock::time_point now) {
   if (!message_.empty() && now >= message_until_) message_.clear();
-  const std::string& title = !message_.empty() ? message_ : !status_.empty() ? status_ : std::string(untitled);
-  if (title == title_) return;
+  const std::string& title = wanted_title();
+  if (title == title_ || now - title_changed_ < title_interval) return;
   title_ = title;
+  title_changed_ = now;
   screen.set_title(title_);
 }
 

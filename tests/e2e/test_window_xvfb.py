@@ -118,7 +118,9 @@ class WindowRun:
             self.keys("Return")
 
     def screenshot(self):
-        """The window's pixels, rows of (r, g, b)."""
+        """The window's pixels, rows of (r, g, b), at the window's size now (a window
+        manager may have changed it)."""
+        _, _, self.width, self.height = self.geometry()
         data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-", timeout=30)
         check(len(data) == self.width * self.height * 3,
               "screenshot of %d bytes for a %dx%d window" % (len(data), self.width, self.height))
@@ -340,9 +342,8 @@ def test_alt_enter_twice_returns_the_window_to_its_size(server):
         windowed = run.geometry()
         box = grey_box(run.screenshot(), run.width)
         run.keys("alt+Return")
-        full = wait_until("Alt+Enter did not make the window cover the screen (at %s)" % (run.geometry(),),
-                          lambda: run.geometry() if run.geometry() == (0, 0, 1280, 1024) else None)
-        run.width, run.height = full[2], full[3]
+        wait_until("Alt+Enter did not make the window cover the screen (at %s)" % (run.geometry(),),
+                   lambda: run.geometry() == (0, 0, 1280, 1024))
         # The text drawn for the full screen: at the same scale, moved to where the picture now is.
         (x0, y0), (x1, y1) = window_place_origin(windowed[2], windowed[3]), window_place_origin(1280, 1024)
         want = (box[0] - x0 + x1, box[1] - y0 + y1, box[2] - x0 + x1, box[3] - y0 + y1)
@@ -351,7 +352,6 @@ def test_alt_enter_twice_returns_the_window_to_its_size(server):
         run.keys("alt+Return")
         wait_until("the second Alt+Enter left the window at %s, not %s" % (run.geometry(), windowed),
                    lambda: run.geometry() == windowed)
-        run.width, run.height = windowed[2], windowed[3]
         wait_until("the window's text did not come back", lambda: grey_box(run.screenshot(), run.width) == box)
         run.close_window()
         status, err = run.wait()
