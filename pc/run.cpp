@@ -13,6 +13,7 @@
 #include "pc/key_script.h"
 #include "pc/none/none_presentation.h"
 #include "pc/pc.h"
+#include "start/program_hooks.h"
 #ifdef CPLANE_HAVE_TERMINAL
 #include "pc/terminal/terminal_presentation.h"
 #endif
@@ -113,6 +114,7 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
     return status_platform_failure;
   }
   Pc pc(std::move(presentation), settings_from_environment());
+  pc.set_hooks(program_hooks());
   install_pc(&pc);
   signalled_presentation = &pc.presentation();
   int status = 0;
