@@ -1,6 +1,6 @@
 #include "control/view_description.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "common/arith.h"
 #include "common/view_state.h"
@@ -32,8 +32,8 @@ const char* plane_name(PlaneKind plane) { return plane == plane_julia ? "Julia" 
 
 std::string real_text(float value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  return text;
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
 }
 
 std::string function_key_name(uint8_t code) {

@@ -16,8 +16,8 @@ bool fixed_point_in_use();
 std::string display_mode_name(DisplayMode mode);
 // "Mandelbrot" or "Julia".
 const char* plane_name(PlaneKind plane);
-// A single-precision value in the shortest form %.9g gives, which a correctly
-// rounded decimal conversion turns back into the same value.
+// A single-precision value as the shortest decimal that a correctly rounded
+// conversion turns back into the same value ("-0.8", "3.4028235e+38").
 std::string real_text(float value);
 // "F1" .. "F10" for the function key codes 59 .. 68; "" for other codes.
 std::string function_key_name(uint8_t code);

@@ -70,11 +70,15 @@ std::string notes(uint8_t palette_key) {
 }  // namespace
 
 std::string typed_real(float value) {
-  char text[160];
-  for (int digits = 9; digits <= 112; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+  const auto reads_back = [value](const std::string& text) {
     float back = 0;
-    if (convert_real(text, back) && std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(value)) break;
+    return convert_real(text, back) && std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(value);
+  };
+  std::string text = real_text(value);
+  char digits[160];
+  for (int precision = 9; !reads_back(text) && precision <= 112; ++precision) {
+    std::snprintf(digits, sizeof digits, "%.*g", precision, static_cast<double>(value));
+    text = digits;
   }
   return text;
 }

@@ -17,6 +17,7 @@ using PrintText = std::vector<std::pair<std::string, std::string>>;
 // the dialogue only Software.
 PrintText print_view_text();
 
-// The answer typed for `value`: the shortest %.Ng (N from 9) that the
-// program's own conversion of typed answers turns back into exactly `value`.
+// The answer typed for `value`: its shortest decimal form, checked with the
+// program's own conversion of typed answers to give back exactly `value` (and
+// widened to %.9g or more digits if it did not).
 std::string typed_real(float value);

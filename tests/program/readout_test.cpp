@@ -147,10 +147,7 @@ TEST(Readout, ShowsEachStageOfTheRun) {
   EXPECT_FALSE(shown(view + "drawing row 481 of 480"));
   EXPECT_TRUE(shown(view + "done"));
   EXPECT_TRUE(shown(view + "cross-hair row 240 col 320 at -0.5 0"));
-  const float step = store_float(widen(3.0) / int16_t{640});  // as the view loop derives it
-  char h_text[32];
-  std::snprintf(h_text, sizeof h_text, "%.9g", double(horizontal_value(321, 320, step, -0.5f)));
-  const std::string h = h_text;
+  const std::string h = "-0.4953125";  // float(float(3 / 640) - 0.5), shortest
   EXPECT_TRUE(shown(view + "cross-hair row 240 col 321 at " + h + " 0"));
   const std::string moved = head + "VGA 640x480 · 64 iterations · Mandelbrot · centre " + h + " 0 · range ";
   EXPECT_TRUE(shown(moved + "3 · new range?"));
