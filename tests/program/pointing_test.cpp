@@ -162,6 +162,8 @@ class PointAndTake : public testing::TestWithParam<PointCase> {};
 // A click then a double click's second click re-centre exactly as the arrows
 // and End do; clicks on the dialogue and the range prompt give no keys; a
 // click typed with an arrow that opens the cross-hair counts from the centre.
+// The clicks reach the pointer hook as the window's would: reported by the
+// presentation at a wait, after the keys typed there.
 TEST_P(PointAndTake, RecentresAsTheArrowsAndEndDo) {
   const PointCase& c = GetParam();
   const std::string at = std::to_string(c.col) + "," + std::to_string(c.row);
@@ -174,6 +176,9 @@ TEST_P(PointAndTake, RecentresAsTheArrowsAndEndDo) {
   expect_same_run(run_program(c.dialogue, "take:" + at + " \"0.5\\n\" End"), by_keys, what + " (take only)");
   expect_same_run(run_program(c.dialogue, "keys+click:Down:" + at + " take:" + at + " \"0.5\\n\" End"), by_keys,
                   what + " (with an arrow typed)");
+  // A print key typed with the click is the PC's own: it prints and the click counts from the wait.
+  expect_same_run(run_program(c.dialogue, "keys+click:F12:" + at + " End \"0.5\\n\" End"), by_keys,
+                  what + " (with a print key typed)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
