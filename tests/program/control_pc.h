@@ -16,6 +16,16 @@
 #include "pc/none/none_presentation.h"
 #include "pc/pc.h"
 
+// Runs `program`; returns the status it ended with (0 when it returns).
+inline int exit_status_of(const std::function<void()>& program) {
+  try {
+    program();
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;
+}
+
 class ControlPc {
  public:
   // `key_names` in the CPLANE_KEYS notation (F7 Up "0.5\n" ...).
@@ -42,14 +52,7 @@ class ControlPc {
   size_t keys_in_script() const { return keys_->keys.size(); }
 
   // Runs `program` on this PC; returns the exit status (0 when it returns).
-  int run(const std::function<void()>& program) {
-    try {
-      program();
-    } catch (const ProgramExit& exit) {
-      return exit.status;
-    }
-    return 0;
-  }
+  int run(const std::function<void()>& program) { return exit_status_of(program); }
 
  private:
   struct ProbedKeys : KeySource {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/view_state.h"
+#include "control_pc.h"
 #include "control/program_progress.h"
 #include "pc/key_script.h"
 #include "pc/pc.h"
@@ -103,14 +104,7 @@ class HookedPc {
   size_t events_in_script() const { return presentation_->events.size(); }
 
   // Runs `program`; returns the exit status (0 when it returns).
-  int run(const std::function<void()>& program) {
-    try {
-      program();
-    } catch (const ProgramExit& exit) {
-      return exit.status;
-    }
-    return 0;
-  }
+  int run(const std::function<void()>& program) { return exit_status_of(program); }
   // Runs the program's entry with the arguments after argv[0].
   int run_entry(void (*entry)(int, char**), std::vector<std::string> args = {}) {
     args.insert(args.begin(), "cplane");
