@@ -1,7 +1,9 @@
 #include "start/print_view_text.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "common/view_state.h"
 #include "control/program_progress.h"
@@ -29,8 +31,15 @@ struct Script {
   void add(const std::string& item) { keys += (keys.empty() ? "" : " ") + item; }
 };
 
-const float ViewState::*const answers[] = {&ViewState::zr, &ViewState::zi, &ViewState::cr, &ViewState::ci,
-                                           &ViewState::range};
+// The five typed answers, in the order the dialogue asks them.
+struct Answer {
+  const char* name;
+  float ViewState::*field;
+};
+const Answer answers[] = {
+    {"zr", &ViewState::zr}, {"zi", &ViewState::zi}, {"cr", &ViewState::cr}, {"ci", &ViewState::ci},
+    {"range", &ViewState::range},
+};
 
 // The dialogue's keys and answers for the view in view_state, then F12 and End.
 std::string replay_keys(uint8_t palette_key) {
@@ -42,7 +51,7 @@ std::string replay_keys(uint8_t palette_key) {
   if (dialogue_keys.resolution == key::f4) script.add(quoted_line(std::to_string(v.iterations)));
   script.key(dialogue_keys.plane);
   std::string typed;
-  for (const auto field : answers) typed += typed_real(v.*field) + "\\n";
+  for (const Answer& answer : answers) typed += typed_real(v.*answer.field) + "\\n";
   script.add("\"" + typed + "\"");
   script.key(print_screen_code);
   script.key(key::end);
@@ -83,25 +92,37 @@ std::string typed_real(float value) {
   return text;
 }
 
-PrintText print_view_text() {
-  PrintText text{{"Software", program_of_build()}};
-  if (view_stage == ViewStage::dialogue) return text;
+namespace {
+
+std::string description() {
   const ViewState& v = view_state;
-  const uint8_t palette_key = palette_key_without_file(v.display_mode, dialogue_keys.palette);
   const bool julia = v.plane == plane_julia;
-  const std::string mode = display_mode_name(v.display_mode);
-  text.push_back({"Source", mode + " (mode " + std::to_string(v.display_mode) + ")"});
-  text.push_back({"Description", std::string(plane_name(v.plane)) + " view centred on " +
-                                     real_text(julia ? v.zr : v.cr) + " " + real_text(julia ? v.zi : v.ci) +
-                                     ", range " + real_text(v.range) + ", " + std::to_string(v.iterations) +
-                                     " iterations, " + (fixed_point_in_use() ? "fixed point" : "real arithmetic")});
+  return std::string(plane_name(v.plane)) + " view centred on " + real_text(julia ? v.zr : v.cr) + " " +
+         real_text(julia ? v.zi : v.ci) + ", range " + real_text(v.range) + ", " + std::to_string(v.iterations) +
+         " iterations, " + (fixed_point_in_use() ? "fixed point" : "real arithmetic");
+}
+
+// name=value items: the program and every choice and value of the dialogue.
+std::string view_fields() {
+  const ViewState& v = view_state;
   std::string view = std::string("program=") + program_of_build();
   view += std::string(" arithmetic=") + (fixed_point_in_use() ? "fixed-point" : "real");
   view += " mode=" + std::to_string(v.display_mode) + " palette=" + function_key_name(dialogue_keys.palette);
   view += " iterations=" + std::to_string(v.iterations) + " plane=" + plane_name(v.plane);
-  static const char* const answer_names[] = {"zr", "zi", "cr", "ci", "range"};
-  for (size_t i = 0; i < std::size(answers); ++i) view += std::string(" ") + answer_names[i] + "=" + typed_real(v.*answers[i]);
-  text.push_back({"cplane view", view});
+  for (const Answer& answer : answers) view += std::string(" ") + answer.name + "=" + typed_real(v.*answer.field);
+  return view;
+}
+
+}  // namespace
+
+PrintText print_view_text() {
+  PrintText text{{"Software", program_of_build()}};
+  if (view_stage == ViewStage::dialogue) return text;
+  const DisplayMode mode = view_state.display_mode;
+  const uint8_t palette_key = palette_key_without_file(mode, dialogue_keys.palette);
+  text.push_back({"Source", display_mode_name(mode) + " (mode " + std::to_string(mode) + ")"});
+  text.push_back({"Description", description()});
+  text.push_back({"cplane view", view_fields()});
   if (fixed_point_in_use()) text.push_back({"cplane argument", "1"});
   if (palette_key != 0) text.push_back({"CPLANE_KEYS", replay_keys(palette_key)});
   if (const std::string comment = notes(palette_key); !comment.empty()) text.push_back({"Comment", comment});
