@@ -16,6 +16,7 @@
 #include "control_pattern_source.h"
 #include "hooked_pc.h"
 #include "select/crosshair_state.h"
+#include "start/program_hooks.h"
 
 namespace {
 
@@ -109,6 +110,31 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// The hook itself, as a presentation's click reaches it: its keys go after
+// those buffered, as extended keys; buffered print keys do not count.
+TEST(PointerHook, AppendsItsKeysAfterTheKeysBuffered) {
+  struct Case {
+    std::deque<KeyWord> buffered;
+    PointerClick click;
+    std::deque<KeyWord> want;
+  };
+  const KeyWord up = extended_key(U), right = extended_key(R), end = extended_key(E), f12 = extended_key(134);
+  const Case cases[] = {
+      {{}, {161, 100, false}, {right, right}},
+      {{up}, {161, 100, false}, {up, right}},
+      {{'a', f12}, {160, 100, true}, {'a', f12, right, end}},
+      {{f12, up}, {160, 100, false}, {f12, up}},
+      {{end}, {0, 0, true}, {end}},
+  };
+  const PcHooks hooks = program_hooks();
+  for (const Case& c : cases) {
+    meet(wait13);
+    std::deque<KeyWord> keys = c.buffered;
+    hooks.pointer(c.click, keys);
+    EXPECT_EQ(keys, c.want);
+  }
+}
 
 std::string repeat(const char* key, int n) {
   std::string s;
