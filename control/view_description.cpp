@@ -6,15 +6,14 @@
 #include "common/view_state.h"
 
 namespace {
-struct ModeName {
+struct AdapterName {
   DisplayMode mode;
-  const char* name;
+  const char* adapter;
 };
-const ModeName mode_names[] = {
-    {mode_cga_320x200, "CGA 320x200"},           {mode_ega_320x200, "EGA 320x200"},
-    {mode_ega_640x200, "EGA 640x200"},           {mode_ega_640x350, "EGA 640x350"},
-    {mode_vga_640x480, "VGA 640x480"},           {mode_hercules, "Hercules 720x348"},
-    {mode_hercules_coarse, "Hercules 360x174"},
+const AdapterName adapter_names[] = {
+    {mode_cga_320x200, "CGA"}, {mode_ega_320x200, "EGA"},      {mode_ega_640x200, "EGA"},
+    {mode_ega_640x350, "EGA"}, {mode_vga_640x480, "VGA"},      {mode_hercules, "Hercules"},
+    {mode_hercules_coarse, "Hercules"},
 };
 }  // namespace
 
@@ -22,10 +21,12 @@ const char* program_of_build() { return arith_is_extended ? "cplane" : "cplane-s
 
 bool fixed_point_in_use() { return view_state.arith_switch == '1'; }
 
-std::string display_mode_name(DisplayMode mode) {
-  for (const ModeName& m : mode_names)
-    if (m.mode == mode) return m.name;
-  return "mode " + std::to_string(mode);
+std::string display_mode_name() {
+  const ViewState& v = view_state;
+  const std::string size = std::to_string(v.width) + "x" + std::to_string(v.height);
+  for (const AdapterName& a : adapter_names)
+    if (a.mode == v.display_mode) return a.adapter + (" " + size);
+  return "mode " + std::to_string(v.display_mode) + " " + size;
 }
 
 const char* plane_name(PlaneKind plane) { return plane == plane_julia ? "Julia" : "Mandelbrot"; }

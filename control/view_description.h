@@ -12,8 +12,8 @@
 const char* program_of_build();
 // Whether the fixed-point path is in use (the first argument began with 1).
 bool fixed_point_in_use();
-// "VGA 640x480", "Hercules 360x174", ...; "mode N" for a code no menu offers.
-std::string display_mode_name(DisplayMode mode);
+// The adapter and the view's size: "VGA 640x480", "Hercules 360x174", ...
+std::string display_mode_name();
 // "Mandelbrot" or "Julia".
 const char* plane_name(PlaneKind plane);
 // A single-precision value as the shortest decimal that a correctly rounded

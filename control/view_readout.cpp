@@ -52,7 +52,7 @@ std::string view_readout() {
   }
   const ViewState& v = view_state;
   const bool julia = v.plane == plane_julia;
-  add(display_mode_name(v.display_mode));
+  add(display_mode_name());
   add(std::to_string(v.iterations) + " iterations");
   add(plane_name(v.plane));
   add("centre " + real_text(julia ? v.zr : v.cr) + " " + real_text(julia ? v.zi : v.ci));

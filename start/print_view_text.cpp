@@ -120,7 +120,7 @@ PrintText print_view_text() {
   if (view_stage == ViewStage::dialogue) return text;
   const DisplayMode mode = view_state.display_mode;
   const uint8_t palette_key = palette_key_without_file(mode, dialogue_keys.palette);
-  text.push_back({"Source", display_mode_name(mode) + " (mode " + std::to_string(mode) + ")"});
+  text.push_back({"Source", display_mode_name() + " (mode " + std::to_string(mode) + ")"});
   text.push_back({"Description", description()});
   text.push_back({"cplane view", view_fields()});
   if (fixed_point_in_use()) text.push_back({"cplane argument", "1"});

@@ -11,6 +11,7 @@
 #include "common/arith.h"
 #include "control/setup_dialogue.h"
 #include "control/view_loop.h"
+#include "control/view_readout.h"
 #include "fractal/render_view.h"
 #include "control_pattern_source.h"
 #include "hooked_pc.h"
@@ -119,6 +120,19 @@ TEST(Readout, CrossHairPositionFollowsTheKeysOnItsGrid) {
     });
     ASSERT_EQ(pc.run(run_view_loop), 0);
     EXPECT_NE(before_end.find(c.position), std::string::npos) << before_end;
+  }
+}
+
+TEST(Readout, NamesEachModeByItsAdapterAndSize) {
+  const char* const names[] = {"CGA 320x200", "EGA 320x200", "EGA 640x200", "EGA 640x350",
+                               "VGA 640x480", "Hercules 720x348", "Hercules 360x174"};
+  for (size_t i = 0; i < std::size(modes); ++i) {
+    HookedPc pc("");
+    set_view(modes[i], plane_julia);
+    view_stage = ViewStage::waiting;
+    view_state.row = view_state.height;
+    EXPECT_EQ(view_readout(), program + " · " + names[i] +
+                                  " · 8 iterations · Julia · centre 0.125 -0.3 · range 3.1 · done");
   }
 }
 
