@@ -1,5 +1,5 @@
-// The program's state as a whole: the view record, the colour tables and the
-// row buffer.
+// The program's state as a whole: the view record, the colour tables, the
+// row buffer, and what the view loop, the dialogue and the selection record.
 #pragma once
 
 // Puts them back to their values at program start (for a second run in one

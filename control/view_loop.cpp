@@ -3,6 +3,7 @@
 #include "common/arith.h"
 #include "common/read_extended_key.h"
 #include "common/view_state.h"
+#include "control/program_progress.h"
 #include "display/colour_tables.h"
 #include "display/hercules_driver.h"
 #include "pc/platform.h"
@@ -40,7 +41,9 @@ void run_view_loop() {
   while (!quit) {
     prepare_display();
     derive_view_geometry();
+    view_stage = ViewStage::drawing;
     render_view();
+    view_stage = ViewStage::waiting;
     view_state.last_key = read_extended_key();
     if (is_arrow(view_state.last_key)) select_new_centre();
     if (view_state.last_key == key::end) quit = true;

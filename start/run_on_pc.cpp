@@ -10,6 +10,7 @@
 #include "pc/phosphor.h"
 #include "pc/user_message.h"
 #include "start/presentation_choice.h"
+#include "start/program_hooks.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   }
   Pc pc(std::move(presentation), std::move(settings));
   install_pc(&pc);
+  pc.set_hooks(program_hooks());
   if (!warning.empty()) pc.report(warning);
   int status = 0;
   std::string ending;
