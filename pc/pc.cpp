@@ -44,6 +44,7 @@ void Pc::print_screen() {
 void Pc::update_status() {
   if (!hooks_.status) return;
   std::string status = hooks_.status();
+  if (!last_screen_print_.empty()) status += " · last print " + last_screen_print_.filename().string();
   if (status == status_shown_) return;
   status_shown_ = std::move(status);
   presentation_->show_status(status_shown_);

@@ -67,7 +67,8 @@ class Pc {
   // What the program lends the PC (titles, clicks, print text); see PcHooks.
   void set_hooks(PcHooks hooks) { hooks_ = std::move(hooks); }
   const PcHooks& hooks() const { return hooks_; }
-  // Asks the status hook and gives the presentation the line when it changed.
+  // Asks the status hook and gives the presentation the line, with the last
+  // print's name, when it changed.
   void update_status();
 
   // Reports a message to the user: "NAME: text" on standard error (held until

@@ -171,4 +171,16 @@ TEST(Readout, ShowsEachStageOfTheRun) {
   EXPECT_EQ(seen.back(), next + "stopped");
 }
 
+// The PC adds the last print's name once a print was made.
+TEST(Readout, NamesTheLastPrint) {
+  HookedPc pc("F4 F1 F1 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" F12 F1 End");
+  PatternSource source;
+  ASSERT_EQ(pc.run([] {
+    run_setup_dialogue();
+    run_view_loop();
+  }), 0);
+  const std::string& last = pc.statuses().back();
+  EXPECT_NE(last.find(" · last print screen-001.png"), std::string::npos) << last;
+}
+
 }  // namespace
