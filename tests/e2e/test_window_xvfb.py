@@ -120,11 +120,13 @@ class WindowRun:
     def screenshot(self):
         """The window's pixels, rows of (r, g, b), at the window's size now (a window
         manager may have changed it)."""
-        _, _, self.width, self.height = self.geometry()
-        data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-", timeout=30)
-        check(len(data) == self.width * self.height * 3,
-              "screenshot of %d bytes for a %dx%d window" % (len(data), self.width, self.height))
-        return data
+        for attempt in range(5):  # the window manager may resize between the two calls
+            _, _, self.width, self.height = self.geometry()
+            data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-", timeout=30)
+            if len(data) == self.width * self.height * 3:
+                return data
+            time.sleep(0.2)
+        raise e2e.Failure("screenshot of %d bytes for a %dx%d window" % (len(data), self.width, self.height))
 
     def wait_for_menu(self):
         """Waits until the first menu's text shows; returns the screenshot."""
@@ -414,6 +416,9 @@ def test_the_title_follows_the_program(server):
         drawn = wait_until("the title %r did not change while the picture was drawn" % at_menu,
                            lambda: run.title() if run.title() != at_menu else None)
         check(drawn.startswith("cplane"), "the title %r does not name the program" % drawn)
+        # A key pressed while the picture is drawn is the renderer's, not the wait's.
+        wait_until("the title never said the picture was done",
+                   lambda: run.title().endswith(" · done") or None, timeout=120)
         run.keys("KP_End")
         status, err = run.wait()
         check(status == 0, "keypad End ended with status %d: %s" % (status, err))
