@@ -12,10 +12,10 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int scale_down = 64;
+constexpr int scale_down = 16;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int scale_down = 64;
+constexpr int scale_down = 16;
 #else
 constexpr int scale_down = 1;
 #endif
