@@ -12,7 +12,15 @@
 #include <cfloat>
 #include <cstdint>
 
+// The one extended type of the rule: long double where it is the x87 format,
+// the software copy of that format (CPLANE_SOFT_EXTENDED) where it is not.
+#if defined(CPLANE_SOFT_EXTENDED)
+#include "common/soft_extended.h"
+using extended = SoftExtended;
+#else
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
+using extended = long double;
+#endif
 
 #if defined(CPLANE_ARITH_EXTENDED) == defined(CPLANE_ARITH_SOFTWARE)
 #error "define exactly one of CPLANE_ARITH_EXTENDED and CPLANE_ARITH_SOFTWARE"
