@@ -61,7 +61,7 @@ struct RealKernel {
     const long double m = widen(nx) * nx + widen(ny) * ny;
 #else
     const double m_double = nx * nx + ny * ny;
-    const float m = m_double >= 0x1.ffffffp127 ? INFINITY : static_cast<float>(m_double);
+    const float m = too_large_for_float(m_double) ? INFINITY : static_cast<float>(m_double);
 #endif
     if (m > 4.0) return true;
     ++s.i;
