@@ -12,8 +12,8 @@ const EngineEntry engine_table[] = {
     {"per-point", ArithPath::real, per_point_engine, false},
     {"scalar-4", ArithPath::real, real_row_scalar, false},  // cplane; cplane-sw without AVX2
 #if defined(CPLANE_ARITH_EXTENDED)
-    // Not chosen (slower than scalar-4 on the measured processor): kept as the
-    // benchmarks' comparison and as the start of further work on hard views.
+    // Not chosen by fastest_engine: kept as the benchmarks' comparison and as
+    // the start of further work on hard views.
     {"avx2-2", ArithPath::real, real_x87_row_avx2, true},
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
