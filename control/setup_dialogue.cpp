@@ -127,7 +127,7 @@ void choose_display_mode() {
 }
 
 const PaletteScreen& palette_screen_for(DisplayMode mode) {
-  if (mode > 19) return hercules_screen;
+  if (is_hercules_mode(mode)) return hercules_screen;
   if (mode == mode_vga_640x480) return vga_screen;
   if (mode == mode_cga_320x200) return cga_screen;
   return ega_screen;

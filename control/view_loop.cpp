@@ -17,9 +17,9 @@ bool is_arrow(uint8_t code) {
 }
 
 void prepare_display() {
-  if (view_state.display_mode < 20) set_video_mode(view_state.display_mode);
+  if (!is_hercules_mode(view_state.display_mode)) set_video_mode(view_state.display_mode);
   apply_view_palettes();
-  if (view_state.display_mode > 19) hercules_init();
+  if (is_hercules_mode(view_state.display_mode)) hercules_init();
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ int16_t real_escape_count(double zr, double zi, double cr, double ci, int16_t n)
     // m is rounded to single precision, not stored: beyond the float range it is
     // infinite and escapes, without an overflow report.
     double m_double = x * x + y * y;
-    float m = m_double >= 0x1.ffffffp127 ? INFINITY : static_cast<float>(m_double);
+    float m = too_large_for_float(m_double) ? INFINITY : static_cast<float>(m_double);
 #endif
     if (m > 4.0) break;
     ++i;

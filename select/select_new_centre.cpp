@@ -10,7 +10,7 @@
 
 namespace {
 
-bool on_hercules() { return view_state.display_mode > 19; }
+bool on_hercules() { return is_hercules_mode(view_state.display_mode); }
 bool on_coarse_hercules() { return view_state.display_mode == mode_hercules_coarse; }
 
 void invert_pixel(int16_t x, int16_t y) {

@@ -157,7 +157,7 @@ DrawnView draw(const ViewSetup& s, RowBandSource* source) {
   set_row_band_source(source);
   DrawnView d{};
   d.status = pc.run([&] {
-    if (s.mode < mode_hercules) {
+    if (!is_hercules_mode(s.mode)) {
       set_video_mode(s.mode);
     } else {
       hercules_init();

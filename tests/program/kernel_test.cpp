@@ -3,6 +3,7 @@
 // where cplane and cplane-sw count differently.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -246,6 +247,52 @@ TEST(KernelReal, OverflowOfTheRealPartEndsTheProgramInBothPrograms) {
       EXPECT_EQ(status, 0) << c.zr << " " << c.zi;
       EXPECT_EQ(count, 0);
     }
+  }
+}
+
+// The boundary of a store to single precision, to one step of each type: from
+// halfway between the largest float and 2^128 up, a store rounds to infinity
+// and ends the program; NaN stores as NaN.
+TEST(KernelReal, FloatStoreOverflowsFromHalfwayAboveTheLargestFloat) {
+  const double bound = 0x1.ffffffp127;
+  const long double wide_bound = bound;
+  struct {
+    long double v;
+    bool too_large;
+  } const wide[] = {
+      {wide_bound, true},
+      {std::nextafter(wide_bound, 0.0L), false},
+      {std::nextafter(wide_bound, static_cast<long double>(INFINITY)), true},
+      {-wide_bound, true},
+      {-std::nextafter(wide_bound, 0.0L), false},
+      {FLT_MAX, false},
+      {static_cast<long double>(INFINITY), true},
+      {static_cast<long double>(NAN), false},
+  };
+  struct {
+    double v;
+    bool too_large;
+  } const narrow[] = {
+      {bound, true},
+      {std::nextafter(bound, 0.0), false},
+      {std::nextafter(bound, INFINITY), true},
+      {-bound, true},
+      {-std::nextafter(bound, 0.0), false},
+      {FLT_MAX, false},
+      {-INFINITY, true},
+      {NAN, false},
+  };
+  const auto store_reports = [](auto v) {
+    FractalSession session;
+    return session.run([&] { store_float(v); }) == 3;
+  };
+  for (const auto& c : wide) {
+    EXPECT_EQ(too_large_for_float(c.v), c.too_large) << std::hexfloat << c.v;
+    EXPECT_EQ(store_reports(c.v), c.too_large) << std::hexfloat << c.v;
+  }
+  for (const auto& c : narrow) {
+    EXPECT_EQ(too_large_for_float(c.v), c.too_large) << std::hexfloat << c.v;
+    EXPECT_EQ(store_reports(c.v), c.too_large) << std::hexfloat << c.v;
   }
 }
 

@@ -59,7 +59,7 @@ void set_up(HeadlessSession& session, const View& v) {
   s.aspect = static_cast<float>(v.width * 0.8 / v.height);
   s.centre_col = static_cast<int16_t>(v.width / 2);
   s.centre_row = static_cast<int16_t>(v.height / 2);
-  if (v.mode < mode_hercules)
+  if (!is_hercules_mode(v.mode))
     session.pc().video.set_mode(v.mode);
   else
     hercules_init();

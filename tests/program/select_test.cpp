@@ -53,14 +53,14 @@ std::string repeat(const char* key, int n) {
 // What the screen holds: the video frame below mode 20, page 0 of the Hercules
 // memory in modes 20 and 21.
 std::vector<uint8_t> screen_of(Pc& pc) {
-  if (view_state.display_mode > 19) return {pc.hercules.memory(), pc.hercules.memory() + 32768};
+  if (is_hercules_mode(view_state.display_mode)) return {pc.hercules.memory(), pc.hercules.memory() + 32768};
   const uint8_t* p = pc.video.pixels();
   return {p, p + pc.video.width() * pc.video.height()};
 }
 
 // The screen with the cross-hair's lines at (row, col) of the grid inverted.
 std::vector<uint8_t> with_cross(std::vector<uint8_t> screen, const Mode& m, int row, int col) {
-  if (m.mode > 19) {
+  if (is_hercules_mode(m.mode)) {
     for (int y = 0; y < 348; ++y) {
       uint8_t* line = screen.data() + (y / 4) * 90 + (y % 4) * 8192;
       if (y == row)

@@ -33,7 +33,7 @@ void set_view(const ModeGeometry& g) {
   view_state.height = g.height;
   view_state.iterations = 8;
   view_state.range = 3;
-  view_state.colour_table = g.mode > 19 ? 3 : g.mode == 4 ? 5 : 7;
+  view_state.colour_table = is_hercules_mode(g.mode) ? 3 : g.mode == 4 ? 5 : 7;
 }
 
 TEST(ViewGeometry, FollowsTheModeWhateverTheRange) {
