@@ -283,7 +283,7 @@ TEST(KernelReal, FloatStoreOverflowsFromHalfwayAboveTheLargestFloat) {
       {NAN, false},
   };
   const auto store_reports = [](auto v) {
-    FractalSession session;
+    auto session = program_session();
     return session.run([&] { store_float(v); }) == 3;
   };
   for (const auto& c : wide) {
