@@ -21,9 +21,10 @@ TerminalSize terminal_size(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &w) < 0 || w.ws_col == 0 || w.ws_row == 0) return size;
   size.columns = w.ws_col;
   size.rows = w.ws_row;
-  if (w.ws_xpixel >= w.ws_col && w.ws_ypixel >= w.ws_row) {
-    size.cell_width = w.ws_xpixel / w.ws_col;
-    size.cell_height = w.ws_ypixel / w.ws_row;
+  const int cell_width = w.ws_xpixel / w.ws_col, cell_height = w.ws_ypixel / w.ws_row;
+  if (plausible_cell_size(cell_width, cell_height)) {
+    size.cell_width = cell_width;
+    size.cell_height = cell_height;
   }
   return size;
 }

@@ -9,7 +9,7 @@ TerminalKeys::TerminalKeys(int fd, std::string typed_before) : fd_(fd), typed_be
 
 int TerminalKeys::poll_timeout(bool wait) const {
   if (!wait) return 0;
-  if (decoder_.pending()) {
+  if (pending()) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(esc_deadline_ - std::chrono::steady_clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
@@ -22,20 +22,20 @@ bool TerminalKeys::read_bytes(std::deque<KeyWord>& keys) {
   const ssize_t n = ::read(fd_, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
-  decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), keys);
-  if (decoder_.pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
+  decoder_.feed(mouse_.filter(std::string_view(bytes, static_cast<size_t>(n))), keys);
+  if (pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
   return true;
 }
 
 TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
   const size_t before = keys.size();
   if (!typed_before_.empty()) {
-    decoder_.feed(typed_before_, keys);
+    decoder_.feed(mouse_.filter(typed_before_), keys);
     typed_before_.clear();
-    if (decoder_.pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
+    if (pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
   }
   while (!ended_) {
-    if (keys.size() > before) return Result::keys;
+    if (keys.size() > before || mouse_.has_reports()) return Result::keys;
     struct pollfd p = {fd_, POLLIN, 0};
     const int ready = poll(&p, 1, poll_timeout(wait));
     if (ready < 0) {
@@ -44,7 +44,8 @@ TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
       continue;
     }
     if (ready == 0) {
-      if (decoder_.pending() && std::chrono::steady_clock::now() >= esc_deadline_) {
+      if (pending() && std::chrono::steady_clock::now() >= esc_deadline_) {
+        decoder_.feed(mouse_.flush(), keys);
         decoder_.flush(keys);
         continue;
       }
@@ -54,6 +55,7 @@ TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
     if (!read_bytes(keys)) break;
   }
   ended_ = true;
+  decoder_.feed(mouse_.flush(), keys);
   decoder_.flush(keys);
   return keys.size() > before ? Result::keys : Result::ended;
 }

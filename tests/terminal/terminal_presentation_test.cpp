@@ -154,17 +154,18 @@ TEST(TerminalPresentation, TextAsTextAndGraphicsInTheAlternateScreen) {
   pc.presentation().refresh(pc.monitor(), true);
   std::string drawn = terminal.take_until("\033[0m");
   EXPECT_TRUE(contains(drawn, "\033[?1049h\033[?25l")) << start_of(drawn);
-  // 80 x 24 cells hold 64 x 48 half pixels, centred from column 9.
-  EXPECT_TRUE(contains(drawn, "\033[1;9H\033[38;2;0;0;170;48;2;0;0;170m")) << start_of(drawn);
-  EXPECT_TRUE(contains(drawn, "\033[24;9H")) << start_of(drawn);
-  EXPECT_FALSE(contains(drawn, "\033[1;8H")) << start_of(drawn);
+  // 80 x 23 cells (the bottom row stays free) hold 61 x 46 half pixels, centred from column 10.
+  EXPECT_TRUE(contains(drawn, "\033[1;10H\033[38;2;0;0;170;48;2;0;0;170m")) << start_of(drawn);
+  EXPECT_TRUE(contains(drawn, "\033[23;10H")) << start_of(drawn);
+  EXPECT_FALSE(contains(drawn, "\033[24;10H")) << start_of(drawn);
+  EXPECT_FALSE(contains(drawn, "\033[1;9H")) << start_of(drawn);
 
   pc.video.set_colour(14);  // yellow FFFF55 over the top left 20 x 10 pixels: two half pixels
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 20; ++x) pc.video.set_pixel(x, y);
   pc.presentation().refresh(pc.monitor(), true);
   drawn = terminal.take_until("\033[0m");
-  EXPECT_EQ(drawn, "\033[1;9H\033[38;2;255;255;85;48;2;0;0;170m\xE2\x96\x80\xE2\x96\x80\033[0m")
+  EXPECT_EQ(drawn, "\033[1;10H\033[38;2;255;255;85;48;2;0;0;170m\xE2\x96\x80\xE2\x96\x80\033[0m")
       << "only the changed cells";
 
   pc.console.write("held");  // written while graphics is shown: appears back in text
