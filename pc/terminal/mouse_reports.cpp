@@ -20,6 +20,7 @@ std::string MouseReportFilter::filter(std::string_view bytes) {
 }
 
 std::string MouseReportFilter::flush() {
+  dropping_ = false;
   std::string held;
   held.swap(held_);
   return held;
@@ -32,6 +33,11 @@ std::vector<MouseReport> MouseReportFilter::take_reports() {
 }
 
 void MouseReportFilter::take(char byte, std::string& out) {
+  const bool parameter = (byte >= '0' && byte <= '9') || byte == ';';
+  if (dropping_) {
+    dropping_ = parameter;  // the final byte, or any other, ends it; an ESC may start a report
+    if (dropping_ || byte != esc) return;
+  }
   if (held_.size() < report_start.size()) {
     if (byte == report_start[held_.size()]) {
       held_ += byte;
@@ -48,9 +54,12 @@ void MouseReportFilter::take(char byte, std::string& out) {
     }
     return;
   }
-  if ((byte >= '0' && byte <= '9') || byte == ';') {
+  if (parameter) {
     held_ += byte;
-    if (held_.size() > longest_report) held_.clear();
+    if (held_.size() > longest_report) {
+      held_.clear();
+      dropping_ = true;
+    }
     return;
   }
   if (byte == 'M' || byte == 'm') {

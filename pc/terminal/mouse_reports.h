@@ -2,7 +2,8 @@
 // ESC [ < button ; column ; row M for a press, m for a release, column and
 // row from 1. The filter takes them out of the bytes read from the terminal,
 // so that they never reach the key decoder, and passes every other byte on in
-// order. A report broken off by a byte that cannot belong to it is dropped.
+// order. A report broken off by a byte that cannot belong to it is dropped,
+// and so is a sequence too long to be one, to its end.
 #pragma once
 
 #include <string>
@@ -29,10 +30,10 @@ class MouseReportFilter {
   // The bytes of `bytes` that are not part of a report; the reports are kept.
   std::string filter(std::string_view bytes);
   // Whether the start of what may be a report is held (ESC, ESC [, ...).
-  bool pending() const { return !held_.empty(); }
+  bool pending() const { return !held_.empty() || dropping_; }
   // Input paused: the bytes held are no report after all; they are returned.
   std::string flush();
-  bool has_reports() const { return !reports_.empty(); }
+  size_t report_count() const { return reports_.size(); }
   std::vector<MouseReport> take_reports();
 
  private:
@@ -40,5 +41,6 @@ class MouseReportFilter {
   void finish(bool press);
 
   std::string held_;
+  bool dropping_ = false;  // the rest of a sequence too long to be a report
   std::vector<MouseReport> reports_;
 };

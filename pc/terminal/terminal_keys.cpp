@@ -29,13 +29,14 @@ bool TerminalKeys::read_bytes(std::deque<KeyWord>& keys) {
 
 TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
   const size_t before = keys.size();
+  const size_t reports_before = mouse_.report_count();
   if (!typed_before_.empty()) {
     decoder_.feed(mouse_.filter(typed_before_), keys);
     typed_before_.clear();
     if (pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
   }
   while (!ended_) {
-    if (keys.size() > before || mouse_.has_reports()) return Result::keys;
+    if (keys.size() > before || mouse_.report_count() > reports_before) return Result::keys;
     struct pollfd p = {fd_, POLLIN, 0};
     const int ready = poll(&p, 1, poll_timeout(wait));
     if (ready < 0) {
