@@ -9,10 +9,6 @@
 
 namespace {
 
-void append_cursor_position(std::string& out, int column, int row) {
-  out += "\033[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
-
 int cells_for(int pixels, int cell) { return (pixels + cell - 1) / cell; }
 
 // `cells` x `cell` pixels, at most `cap`; sizes are multiplied in 64 bits.

@@ -1,5 +1,7 @@
 #include "pc/terminal/half_blocks.h"
 
+#include "pc/terminal/terminal_io.h"
+
 namespace {
 
 constexpr char upper_half_block[] = "\xE2\x96\x80";  // U+2580
@@ -76,11 +78,7 @@ void HalfBlockRenderer::draw(const CellPicture& picture, int column, int row, Co
       while (last > first && same_as_drawn(picture, r, last - 1)) --last;
       if (first == last) continue;
     }
-    out += "\033[";
-    append_number(out, row + r + 1);
-    out += ';';
-    append_number(out, column + first + 1);
-    out += 'H';
+    append_cursor_position(out, column + first, row + r);
     for (int x = first; x < last; ++x) {
       const size_t at = static_cast<size_t>(r) * picture.columns + x;
       const bool has_lower = picture.has_lower(r);

@@ -15,6 +15,14 @@ bool write_fully(int fd, std::string_view text) {
   return true;
 }
 
+void append_cursor_position(std::string& out, int column, int row) {
+  out += "\033[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+}
+
 TerminalSize terminal_size(int fd) {
   TerminalSize size;
   struct winsize w = {};

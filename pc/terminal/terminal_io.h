@@ -1,10 +1,14 @@
 // Small blocking helpers over the terminal's file descriptors.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Writes all of `text`, retrying after signals; false when the terminal is gone.
 bool write_fully(int fd, std::string_view text);
+
+// Appends the sequence that moves the cursor to the 0-based (`column`, `row`).
+void append_cursor_position(std::string& out, int column, int row);
 
 struct TerminalSize {
   int columns = 80;

@@ -96,8 +96,11 @@ std::string one_line(std::string_view line, int columns) {
   return shown;
 }
 
-void append_cursor_position(std::string& out, int row, int column) {
-  out += "\033[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+// Appends what replaces the terminal's bottom row with `line`.
+void append_bottom_row(std::string& out, const TerminalSize& size, std::string_view line) {
+  append_cursor_position(out, 0, size.rows - 1);
+  out += "\033[0m\033[2K";
+  out += one_line(line, size.columns);
 }
 
 class TerminalPresentation final : public Presentation {
@@ -237,9 +240,7 @@ void TerminalPresentation::append_text_message() {
   const TerminalSize size = terminal_size(out_fd_);
   if (size.rows <= Console::rows) return;
   output_ += "\0337";
-  append_cursor_position(output_, size.rows - 1, 0);
-  output_ += "\033[0m\033[2K";
-  output_ += one_line(text_message_, size.columns);
+  append_bottom_row(output_, size, text_message_);
   output_ += "\0338";
 }
 
@@ -249,9 +250,7 @@ void TerminalPresentation::show_message(std::string_view line) {
     graphics_message_ = line;
     const TerminalSize& size = screen_.size();
     if (size.rows < 2) return;  // no row beside the picture
-    append_cursor_position(output_, size.rows - 1, 0);
-    output_ += "\033[0m\033[2K";
-    output_ += one_line(graphics_message_, size.columns);
+    append_bottom_row(output_, size, graphics_message_);
     send();
     return;
   }
@@ -304,10 +303,10 @@ void TerminalPresentation::redraw_text(const Console& console) {
     std::string_view text = console.row_text(row);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.empty()) continue;
-    append_cursor_position(output_, row - first, 0);
+    append_cursor_position(output_, 0, row - first);
     append_text(output_, text);
   }
-  append_cursor_position(output_, console.cursor_row() - first, console.cursor_col());
+  append_cursor_position(output_, console.cursor_col(), console.cursor_row() - first);
   if (text_message_lasts()) append_text_message();
 }
 
