@@ -312,11 +312,20 @@ void paint_stripes(Pc& pc) {
 
 // A terminal that claims 65535 x 65535 cells (the kernel lets it): the
 // picture stays within its caps, memory within a few tens of megabytes, and a
-// key typed is answered. Each kind runs in a child process of its own, so
-// that its peak is its own.
+// key typed is answered. Each kind runs in a child process of its own, so that
+// its peak is its own; the child is made before any thread, and this process
+// holds the terminal's side without one.
 TEST(TerminalPresentation, AHugeTerminalCostsNoMoreThanAPictureOfTheCaps) {
   for (const char* kind : {"truecolour", "256", "sixel", "kitty"}) {
-    PseudoTerminal terminal(65535, 65535);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    struct winsize size = {};
+    size.ws_col = size.ws_row = 65535;
+    ioctl(master, TIOCSWINSZ, &size);
     Graphics graphics(kind);
     int result[2];
     ASSERT_EQ(pipe(result), 0);
@@ -329,10 +338,9 @@ TEST(TerminalPresentation, AHugeTerminalCostsNoMoreThanAPictureOfTheCaps) {
       const long before = status_kib("VmRSS:");
       bool answered = false;
       {
-        Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+        Pc pc(make_terminal_presentation_on(slave, slave), {});
         paint_stripes(pc);
         pc.presentation().refresh(pc.monitor(), true);
-        (void)!write(terminal.slave(), "", 0);
         std::deque<KeyWord> keys;
         while (keys.empty() && pc.presentation().fetch_keys(keys, true)) {
         }
@@ -342,14 +350,36 @@ TEST(TerminalPresentation, AHugeTerminalCostsNoMoreThanAPictureOfTheCaps) {
       (void)!write(result[1], grown, sizeof grown);
       _exit(0);
     }
-    EXPECT_TRUE(contains(terminal.take_until("\033[?1049h"), "\033[?1049h")) << kind;
-    terminal.type("s");
+    close(result[1]);
+    // The terminal's side: takes all output, types the key once the picture
+    // has begun, until the child ends (at most a minute).
+    std::string seen;
+    bool typed = false;
     int status = 0;
-    waitpid(child, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << kind << ": still running after a minute";
+        break;
+      }
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char bytes[1 << 16];
+      const ssize_t n = read(master, bytes, sizeof bytes);
+      if (n <= 0 || typed) continue;
+      seen.append(bytes, static_cast<size_t>(n));
+      if (contains(seen, "\033[?1049h")) {
+        typed = true;
+        ASSERT_EQ(write(master, "s", 1), 1);
+      }
+      if (seen.size() > 4096) seen.erase(0, seen.size() - 16);
+    }
     long grown[2] = {0, 0};
     EXPECT_EQ(read(result[0], grown, sizeof grown), ssize_t(sizeof grown)) << kind;
-    close(result[0]);
-    close(result[1]);
+    for (int fd : {result[0], slave, master}) close(fd);
+    EXPECT_TRUE(typed) << kind << ": no picture";
     EXPECT_EQ(grown[0], 1) << kind << ": the key typed was not answered";
     EXPECT_LT(grown[1], 48 * 1024) << kind << ": " << grown[1] << " KiB more at the peak";
   }
