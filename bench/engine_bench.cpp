@@ -13,6 +13,7 @@
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/row_engine.h"
 #include "fractal/engines/scalar_kernels.h"
+#include "fractal/escape_band.h"
 #include "timing_reporter.h"
 
 namespace {
@@ -77,10 +78,16 @@ std::string bench_name(const Workload& w, const EngineEntry& e) {
   return std::string(w.name) + (e.path == ArithPath::fixed ? "/fixed/" : "/real/") + e.name;
 }
 
-// Iterations a workload takes point by point, with or without cycle detection.
+// Iterations a workload takes point by point: through the per-point kernel
+// (without cycle detection; an escape takes one iteration more than its count)
+// and through the scalar kernels, which detect cycles after every iteration.
+struct Iterations {
+  int64_t plain = 0, with_cycles = 0;
+};
+
 template <class Kernel>
-int64_t iterations_of(const Workload& w, ArithPath path) {
-  int64_t total = 0;
+Iterations iterations_of(const Workload& w, ArithPath path) {
+  Iterations total;
   for (size_t r = 0; r < w.cr.size(); ++r) {
     RowInputs row;
     row.count = 640;
@@ -88,9 +95,13 @@ int64_t iterations_of(const Workload& w, ArithPath path) {
     row.n = w.n;
     row.path = path;
     for (int k = 0; k < row.count; ++k) {
+      const int16_t count = path == ArithPath::fixed
+                                ? fixed_escape_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n)
+                                : real_escape_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n);
+      total.plain += count < row.n ? count + 1 : row.n;
       typename Kernel::State s;
       Kernel::start(s, row, k);
-      do ++total;
+      do ++total.with_cycles;
       while (!Kernel::step(s));
     }
   }
@@ -100,14 +111,12 @@ int64_t iterations_of(const Workload& w, ArithPath path) {
 void print_iteration_savings() {
   std::printf("\niterations point by point, without and with exact cycle detection\n");
   for (const Workload& w : workloads()) {
-    const int64_t real_plain = iterations_of<RealKernel<false>>(w, ArithPath::real);
-    const int64_t real_cycles = iterations_of<RealKernel<true>>(w, ArithPath::real);
-    const int64_t fixed_plain = iterations_of<FixedKernel<false>>(w, ArithPath::fixed);
-    const int64_t fixed_cycles = iterations_of<FixedKernel<true>>(w, ArithPath::fixed);
+    const Iterations real = iterations_of<RealKernel>(w, ArithPath::real);
+    const Iterations fixed = iterations_of<FixedKernel>(w, ArithPath::fixed);
     std::printf("  %-16s real %12lld -> %10lld (%6.1fx fewer)   fixed %12lld -> %10lld (%6.1fx fewer)\n", w.name,
-                static_cast<long long>(real_plain), static_cast<long long>(real_cycles),
-                double(real_plain) / double(real_cycles), static_cast<long long>(fixed_plain),
-                static_cast<long long>(fixed_cycles), double(fixed_plain) / double(fixed_cycles));
+                static_cast<long long>(real.plain), static_cast<long long>(real.with_cycles),
+                double(real.plain) / double(real.with_cycles), static_cast<long long>(fixed.plain),
+                static_cast<long long>(fixed.with_cycles), double(fixed.plain) / double(fixed.with_cycles));
   }
 }
 
@@ -118,7 +127,7 @@ int main(int argc, char** argv) {
   for (const Workload& w : workloads())
     for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
       if (e->needs_avx2 && !avx2) continue;
-      // The one-lane scalar engines and the per-point kernel at deep budgets are slow; one pass is enough.
+      // The per-point kernel at deep budgets is slow; a short minimum time is enough.
       auto* b = benchmark::RegisterBenchmark(bench_name(w, *e).c_str(), run_engine, e, &w);
       b->Unit(benchmark::kMillisecond)->MinTime(w.n > 2048 ? 0.2 : 0.5);
     }

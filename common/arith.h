@@ -10,9 +10,18 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
+// The one extended type of the rule: long double where it is the x87 format,
+// the software copy of that format (CPLANE_SOFT_EXTENDED) where it is not.
+#if defined(CPLANE_SOFT_EXTENDED)
+#include "common/soft_extended.h"
+using extended = SoftExtended;
+#else
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended format");
+using extended = long double;
+#endif
 
 #if defined(CPLANE_ARITH_EXTENDED) == defined(CPLANE_ARITH_SOFTWARE)
 #error "define exactly one of CPLANE_ARITH_EXTENDED and CPLANE_ARITH_SOFTWARE"
@@ -31,6 +40,15 @@ constexpr double widen(double v) { return v; }
 constexpr int16_t widen(int16_t v) { return v; }
 constexpr int widen(int v) { return v; }
 #endif
+
+// The smallest magnitude that a round-to-nearest store to single precision
+// turns into infinity: halfway between the largest float and 2^128.
+inline constexpr double float_overflow_bound = 0x1.ffffffp127;
+
+// Whether storing v to single precision overflows (rounds to infinity); false
+// for NaN, which stores as NaN. The bound is exact in both types.
+inline bool too_large_for_float(long double v) { return std::fabs(v) >= float_overflow_bound; }
+inline bool too_large_for_float(double v) { return std::fabs(v) >= float_overflow_bound; }
 
 // Stores a wide value into a single- or double-precision variable, as the
 // coprocessor's store does: round to nearest, and a result beyond the

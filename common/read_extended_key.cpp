@@ -1,6 +1,6 @@
 #include "common/read_extended_key.h"
 
-#include "display/platform.h"
+#include "pc/platform.h"
 
 uint8_t read_extended_key() {
   while (read_key() != 0) {

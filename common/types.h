@@ -14,6 +14,10 @@ inline constexpr DisplayMode mode_vga_640x480 = 18;
 inline constexpr DisplayMode mode_hercules = 20;
 inline constexpr DisplayMode mode_hercules_coarse = 21;
 
+// Whether the mode is drawn by the Hercules driver (from the row buffer) rather
+// than handed to the platform as a BIOS video mode.
+constexpr bool is_hercules_mode(DisplayMode mode) { return mode >= mode_hercules; }
+
 // Which pair of parameters spans the screen.
 using PlaneKind = int16_t;
 inline constexpr PlaneKind plane_mandelbrot = 0;  // Cr and Ci span the screen

@@ -30,9 +30,5 @@ struct ViewState {
 };
 
 extern ViewState view_state;
-extern ColourTable colour_tables[colour_table_count];
+extern ColourTable colour_tables[colour_table_count];  // defined with the built-in tables (display/)
 extern RowBuffer row_buffer;
-
-// Puts the record, the colour tables and the row buffer back to their values
-// at program start (for a second run in one process, as the tests do).
-void reset_program_state();

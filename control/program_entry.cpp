@@ -3,7 +3,7 @@
 #include "common/view_state.h"
 #include "control/setup_dialogue.h"
 #include "control/view_loop.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 
 void program_entry(int argc, char** argv) {
   view_state.arith_switch = argc > 1 && argv[1] != nullptr ? argv[1][0] : 0;

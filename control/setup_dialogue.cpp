@@ -5,8 +5,9 @@
 
 #include "common/read_extended_key.h"
 #include "common/view_state.h"
+#include "control/program_progress.h"
 #include "display/palette_file.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ void choose_display_mode() {
   console_printf("\n\n\n\t\tSELECT GRAPHICS MODE");
   for (const DisplayModeChoice& choice : display_mode_choices) console_printf("%s", choice.menu_line);
   const DisplayModeChoice& choice = wait_for_choice<DisplayModeChoice>(display_mode_choices);
+  dialogue_keys.mode = choice.key;
   view_state.display_mode = choice.mode;
   if (choice.mode == mode_cga_320x200) view_state.xor_mask = 3;
   if (choice.width != 0) view_state.width = choice.width;
@@ -125,7 +127,7 @@ void choose_display_mode() {
 }
 
 const PaletteScreen& palette_screen_for(DisplayMode mode) {
-  if (mode > 19) return hercules_screen;
+  if (is_hercules_mode(mode)) return hercules_screen;
   if (mode == mode_vga_640x480) return vga_screen;
   if (mode == mode_cga_320x200) return cga_screen;
   return ega_screen;
@@ -137,6 +139,7 @@ void choose_palette() {
   const PaletteScreen& screen = palette_screen_for(view_state.display_mode);
   print_lines(screen.lines);
   const PaletteChoice& choice = wait_for_choice(screen.choices);
+  dialogue_keys.palette = choice.key;
   view_state.colour_table = choice.colour_table;
   if (choice.flag != nullptr) view_state.*choice.flag = 1;
   if (choice.load_into >= 0) load_palette_file(choice.load_into);
@@ -153,6 +156,7 @@ void choose_resolution() {
   };
   print_lines(lines);
   const ResolutionChoice& choice = wait_for_choice<ResolutionChoice>(resolution_choices);
+  dialogue_keys.resolution = choice.key;
   if (choice.iterations != 0) {
     view_state.iterations = choice.iterations;
     return;
@@ -176,7 +180,9 @@ void choose_plane() {
       "\n\n\tF2 Zr Zi (Julia)",
   };
   print_lines(lines);
-  view_state.plane = wait_for_choice<PlaneChoice>(plane_choices).plane;
+  const PlaneChoice& choice = wait_for_choice<PlaneChoice>(plane_choices);
+  dialogue_keys.plane = choice.key;
+  view_state.plane = choice.plane;
 }
 
 void read_parameters() {
@@ -189,7 +195,22 @@ void read_parameters() {
 
 }  // namespace
 
+uint8_t palette_key_without_file(DisplayMode mode, uint8_t key) {
+  const std::span<const PaletteChoice> choices = palette_screen_for(mode).choices;
+  const PaletteChoice* chosen = nullptr;
+  for (const PaletteChoice& choice : choices)
+    if (choice.key == key) chosen = &choice;
+  if (chosen == nullptr) return 0;
+  if (chosen->load_into < 0) return key;
+  for (const PaletteChoice& choice : choices)
+    if (choice.load_into < 0 && choice.colour_table == chosen->colour_table && choice.flag == chosen->flag)
+      return choice.key;
+  return 0;
+}
+
 void run_setup_dialogue() {
+  view_stage = ViewStage::dialogue;
+  dialogue_keys = DialogueKeys{};
   choose_display_mode();
   choose_palette();
   choose_resolution();

@@ -3,9 +3,10 @@
 #include "common/arith.h"
 #include "common/read_extended_key.h"
 #include "common/view_state.h"
+#include "control/program_progress.h"
 #include "display/colour_tables.h"
 #include "display/hercules_driver.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "fractal/render_view.h"
 #include "select/select_new_centre.h"
 
@@ -16,9 +17,9 @@ bool is_arrow(uint8_t code) {
 }
 
 void prepare_display() {
-  if (view_state.display_mode < 20) set_video_mode(view_state.display_mode);
+  if (!is_hercules_mode(view_state.display_mode)) set_video_mode(view_state.display_mode);
   apply_view_palettes();
-  if (view_state.display_mode > 19) hercules_init();
+  if (is_hercules_mode(view_state.display_mode)) hercules_init();
 }
 
 }  // namespace
@@ -40,7 +41,9 @@ void run_view_loop() {
   while (!quit) {
     prepare_display();
     derive_view_geometry();
+    view_stage = ViewStage::drawing;
     render_view();
+    view_stage = ViewStage::waiting;
     view_state.last_key = read_extended_key();
     if (is_arrow(view_state.last_key)) select_new_centre();
     if (view_state.last_key == key::end) quit = true;

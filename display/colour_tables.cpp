@@ -1,7 +1,23 @@
 #include "display/colour_tables.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/view_state.h"
-#include "display/platform.h"
+#include "pc/platform.h"
+
+ColourTable colour_tables[colour_table_count];
+
+void restore_builtin_colour_tables() {
+  for (int t = 0; t < colour_table_count; ++t)
+    std::copy(std::begin(builtin_colour_tables[t]), std::end(builtin_colour_tables[t]), colour_tables[t]);
+}
+
+namespace {
+// The colour tables start with their built-in values. builtin_colour_tables is a
+// constant, so it is ready before any dynamic initialisation.
+const bool tables_initialised = (restore_builtin_colour_tables(), true);
+}  // namespace
 
 void apply_view_palettes() {
   if (view_state.display_mode == mode_cga_320x200 && view_state.cga_alt_palette == 1) select_cga_palette(2);

@@ -48,3 +48,6 @@ inline constexpr VgaPaletteSet vga_palette_sets[vga_palette_set_count] = {
 // cga_alt_palette 1 the alternate CGA colours; in mode 18 entries 0 to 15, in
 // ascending order, from vga_palette_sets[vga_palette_set]. Other modes: nothing.
 void apply_view_palettes();
+
+// Puts every entry of colour_tables back to its built-in value, as at start.
+void restore_builtin_colour_tables();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/view_state.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 
 const uint8_t hercules_crtc_values[hercules_crtc_register_count] = {
     53,  // 0 horizontal total: 54 character clocks of 16 dots

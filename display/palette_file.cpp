@@ -1,28 +1,17 @@
 #include "display/palette_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "common/view_state.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 
 namespace {
 
-void report_unreadable(const std::string& name, const char* reason) {
-  std::fprintf(stderr, "%s: cannot read palette file \"%s\": %s\n", program_invocation_short_name, name.c_str(),
-               reason);
-}
+constexpr const char* palette_file = "palette file";  // as the messages name it
 
-// Characters of an open file, through a small buffer: never more of the file is
-// read than the numbers asked for need.
+// Characters of an open text file, through a small buffer: never more of the
+// file is read than the numbers asked for need.
 class FileCharacters {
  public:
-  explicit FileCharacters(int fd) : fd_(fd) {}
+  explicit FileCharacters(int file) : file_(file) {}
 
   // The next character without taking it; -1 at the end of the file or on error.
   int peek() {
@@ -30,15 +19,13 @@ class FileCharacters {
     return static_cast<unsigned char>(buffer_[next_]);
   }
   void take() { ++next_; }
-  int error() const { return error_; }
+  bool failed() const { return failed_; }
 
  private:
   bool refill() {
-    if (error_ != 0 || at_end_) return false;
-    ssize_t got;
-    do got = ::read(fd_, buffer_, sizeof buffer_);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) error_ = errno;
+    if (failed_ || at_end_) return false;
+    const int got = read_text_file(file_, buffer_, sizeof buffer_);
+    if (got < 0) failed_ = true;
     if (got <= 0) {
       at_end_ = true;
       return false;
@@ -48,11 +35,11 @@ class FileCharacters {
     return true;
   }
 
-  int fd_;
+  int file_;
   char buffer_[4096];
   size_t next_ = 0, end_ = 0;
   bool at_end_ = false;
-  int error_ = 0;
+  bool failed_ = false;
 };
 
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -83,31 +70,13 @@ bool read_int16(FileCharacters& in, int16_t& value) {
 }  // namespace
 
 bool read_palette_file(const std::string& name, ColourTable& table) {
-  // Non-blocking, so that a FIFO without a writer is refused instead of waited for.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    report_unreadable(name, std::strerror(errno));
-    return false;
-  }
-  struct stat info;
-  const char* refusal = nullptr;
-  if (::fstat(fd, &info) != 0)
-    refusal = std::strerror(errno);
-  else if (S_ISDIR(info.st_mode))
-    refusal = std::strerror(EISDIR);
-  else if (!S_ISREG(info.st_mode))
-    refusal = "Not a regular file";
-  if (refusal != nullptr) {
-    report_unreadable(name, refusal);
-    ::close(fd);
-    return false;
-  }
-  FileCharacters in(fd);
+  const int file = open_text_file(name, palette_file);
+  if (file < 0) return false;
+  FileCharacters in(file);
   for (int i = 0; i < band_count && read_int16(in, table[i]); ++i) {
   }
-  if (in.error() != 0) report_unreadable(name, std::strerror(in.error()));
-  ::close(fd);
-  return in.error() == 0;
+  close_text_file(file);
+  return !in.failed();
 }
 
 void load_palette_file(int16_t k) {

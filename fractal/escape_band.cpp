@@ -4,7 +4,7 @@
 
 #include "common/arith.h"
 #include "common/view_state.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 
 Band band_of_count(int16_t count, int16_t n) {
   if (n < 0) return 0;
@@ -29,7 +29,7 @@ int16_t real_escape_count(double zr, double zi, double cr, double ci, int16_t n)
     // m is rounded to single precision, not stored: beyond the float range it is
     // infinite and escapes, without an overflow report.
     double m_double = x * x + y * y;
-    float m = m_double >= 0x1.ffffffp127 ? INFINITY : static_cast<float>(m_double);
+    float m = too_large_for_float(m_double) ? INFINITY : static_cast<float>(m_double);
 #endif
     if (m > 4.0) break;
     ++i;

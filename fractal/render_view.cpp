@@ -2,7 +2,7 @@
 
 #include "common/view_state.h"
 #include "display/hercules_driver.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "fractal/escape_band.h"
 
 namespace {
@@ -61,10 +61,10 @@ void set_column_value() {
     v.cur_cr = horizontal_value(v.col, v.centre_col, v.step, v.cr);
 }
 
-// Stores the band of column col in the row buffer and, below mode 20, shows it.
+// Stores the band of column col in the row buffer and, outside the Hercules modes, shows it.
 void place_band(int16_t col, uint8_t band) {
   const DisplayMode mode = view_state.display_mode;
-  if (mode < mode_hercules) {
+  if (!is_hercules_mode(mode)) {
     row_buffer[col] = band;
     set_colour(colour_tables[view_state.colour_table][row_buffer[col]]);
     set_pixel(col, view_state.row);
@@ -79,7 +79,7 @@ void place_band(int16_t col, uint8_t band) {
 // The same as place_band for each of the first `count` columns, with what
 // does not change along the row read once.
 void place_supplied_bands(int16_t count) {
-  if (view_state.display_mode < mode_hercules) {
+  if (!is_hercules_mode(view_state.display_mode)) {
     const int16_t* const colours = colour_tables[view_state.colour_table];
     const int16_t row = view_state.row;
     for (int16_t col = 0; col < count; ++col) {
@@ -135,7 +135,7 @@ void render_view() {
     const int16_t supplied = view.source ? view.source->row_bands(v.row, supplied_bands) : int16_t{0};
     place_supplied_bands(supplied);
     compute_points_from(supplied);
-    if (v.display_mode >= mode_hercules) pack_hercules_row();
+    if (is_hercules_mode(v.display_mode)) pack_hercules_row();
     poll_stop_key();
   }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "fuzz/fuzz_check.h"
 #include "pc/formatted_input.h"
 #include "pc/none/headless_session.h"

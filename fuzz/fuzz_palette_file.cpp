@@ -10,6 +10,7 @@
 
 #include "display/palette_file.h"
 #include "fuzz/fuzz_check.h"
+#include "pc/none/headless_session.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ColourTable table, want;
   for (int i = 0; i < band_count; ++i) table[i] = static_cast<int16_t>(1000 + i);
   expected_table(data, size, table, want);
+  HeadlessSession session("");  // the PC that would report a failure
   const bool ok = read_palette_file("/proc/self/fd/" + std::to_string(fd), table);
   ::close(fd);
   FUZZ_CHECK(ok);

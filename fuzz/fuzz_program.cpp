@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "common/view_state.h"
 #include "control/program_entry.h"
+#include "control/program_state.h"
 #include "fuzz/fuzz_check.h"
+#include "pc/bios_keys.h"
 #include "pc/none/headless_session.h"
 
 namespace {
@@ -25,20 +28,22 @@ constexpr size_t header_size = 6;
 constexpr size_t max_answer_bytes = 120;  // the five answers and the keys typed among them
 constexpr size_t max_view_bytes = 8;      // keys at the waits after the pictures
 
-// Each palette screen's keys, in the order of its menu.
-constexpr uint8_t vga_keys[] = {59, 60, 61, 62, 63, 64, 67, 68};
-constexpr uint8_t ega_keys[] = {59, 60, 61, 68};
-constexpr uint8_t cga_keys[] = {59, 60, 61, 62, 67, 68};
-constexpr uint8_t hercules_keys[] = {59, 60, 68};
+// The display mode screen's keys, and each palette screen's, in menu order.
+constexpr PcKey mode_keys[] = {PcKey::f1, PcKey::f2, PcKey::f3, PcKey::f4, PcKey::f5, PcKey::f6, PcKey::f7};
+constexpr PcKey vga_keys[] = {PcKey::f1, PcKey::f2, PcKey::f3, PcKey::f4, PcKey::f5, PcKey::f6, PcKey::f9, PcKey::f10};
+constexpr PcKey ega_keys[] = {PcKey::f1, PcKey::f2, PcKey::f3, PcKey::f10};
+constexpr PcKey cga_keys[] = {PcKey::f1, PcKey::f2, PcKey::f3, PcKey::f4, PcKey::f9, PcKey::f10};
+constexpr PcKey hercules_keys[] = {PcKey::f1, PcKey::f2, PcKey::f10};
 
-std::string extended(uint8_t code) { return std::string(1, '\0') + static_cast<char>(code); }
+// The key as a script byte stream: 0, then its code.
+std::string typed(PcKey key) { return std::string(1, '\0') + static_cast<char>(extended_code(bios_code(key))); }
 
-uint8_t palette_key(uint8_t mode_choice, uint8_t byte) {
+PcKey palette_key(uint8_t mode_choice, uint8_t byte) {
   switch (mode_choice) {
-    case 0: case 1: return hercules_keys[byte % sizeof hercules_keys];
-    case 2: return cga_keys[byte % sizeof cga_keys];
-    case 6: return vga_keys[byte % sizeof vga_keys];
-    default: return ega_keys[byte % sizeof ega_keys];
+    case 0: case 1: return hercules_keys[byte % std::size(hercules_keys)];
+    case 2: return cga_keys[byte % std::size(cga_keys)];
+    case 6: return vga_keys[byte % std::size(vga_keys)];
+    default: return ega_keys[byte % std::size(ega_keys)];
   }
 }
 
@@ -55,7 +60,7 @@ const std::filesystem::path& print_dir() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < header_size) return 0;
-  const uint8_t mode_choice = data[0] % 7;
+  const uint8_t mode_choice = data[0] % std::size(mode_keys);
   const bool fixed_point = data[4] & 1;
   const std::string_view rest(reinterpret_cast<const char*>(data + header_size), size - header_size);
   const std::string_view answers = rest.substr(0, max_answer_bytes);
@@ -65,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(palette_fd >= 0);
   FUZZ_CHECK(::write(palette_fd, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size()));
 
-  std::string script = extended(static_cast<uint8_t>(59 + mode_choice));
-  const uint8_t palette = palette_key(mode_choice, data[1]);
-  script += extended(palette);
-  if (palette >= 67) script += "/proc/self/fd/" + std::to_string(palette_fd) + "\n";
-  script += extended(62) + std::to_string(data[2] % 13 - 4) + "\n";  // F4: a small typed budget
-  script += extended(static_cast<uint8_t>(59 + (data[3] & 1)));       // the plane
+  std::string script = typed(mode_keys[mode_choice]);
+  const PcKey palette = palette_key(mode_choice, data[1]);
+  script += typed(palette);
+  if (palette == PcKey::f9 || palette == PcKey::f10) script += "/proc/self/fd/" + std::to_string(palette_fd) + "\n";
+  script += typed(PcKey::f4) + std::to_string(data[2] % 13 - 4) + "\n";  // F4: a small typed budget
+  script += typed(data[3] & 1 ? PcKey::f2 : PcKey::f1);                  // the plane
   script += answers;
   script += view_keys;
 

@@ -71,20 +71,39 @@ std::string type_line(Keyboard& keyboard, Console& console) {
   }
 }
 
-std::string type_answer(Keyboard& keyboard, Console& console) {
+FormattedInput::FormattedInput(Keyboard& keyboard, Console& console) : keyboard_(keyboard), console_(console) {}
+
+std::string_view FormattedInput::next_answer() {
   while (true) {
-    const std::string line = type_line(keyboard, console);
-    size_t first = 0;
-    while (first < line.size() && is_blank(line[first])) ++first;
-    if (first < line.size()) return line.substr(first);
+    while (at_ < typed_.size() && (is_blank(typed_[at_]) || typed_[at_] == '\n')) ++at_;
+    if (at_ < typed_.size()) break;
+    typed_ = type_line(keyboard_, console_) + '\n';
+    at_ = 0;
   }
+  const size_t line_end = typed_.find('\n', at_);
+  return std::string_view(typed_).substr(at_, line_end - at_);
 }
 
-bool convert_int16(std::string_view answer, int16_t& value) {
+bool FormattedInput::take(size_t converted) {
+  if (converted == 0) {
+    at_ = typed_.find('\n', at_) + 1;
+    return false;
+  }
+  at_ += converted;
+  return true;
+}
+
+bool FormattedInput::read_int16(int16_t& value) { return take(convert_int16(next_answer(), value)); }
+
+bool FormattedInput::read_real(float& value) { return take(convert_real(next_answer(), value)); }
+
+bool FormattedInput::read_word(std::string& word) { return take(convert_word(next_answer(), word)); }
+
+size_t convert_int16(std::string_view answer, int16_t& value) {
   size_t at = 0;
   const bool negative = !answer.empty() && answer[0] == '-';
   if (!answer.empty() && (answer[0] == '+' || answer[0] == '-')) ++at;
-  if (digits_from(answer, at) == 0) return false;
+  if (digits_from(answer, at) == 0) return 0;
   constexpr long limit = 32768;  // beyond it, only the sign matters
   long magnitude = 0;
   for (; at < answer.size() && is_digit(answer[at]); ++at) {
@@ -92,23 +111,23 @@ bool convert_int16(std::string_view answer, int16_t& value) {
   }
   const long signed_value = negative ? -magnitude : magnitude;
   value = static_cast<int16_t>(std::clamp(signed_value, -32768L, 32767L));
-  return true;
+  return at;
 }
 
-bool convert_real(std::string_view answer, float& value) {
+size_t convert_real(std::string_view answer, float& value) {
   const size_t length = decimal_number_length(answer);
-  if (length == 0) return false;
+  if (length == 0) return 0;
   const std::string number(answer.substr(0, length));
   float converted = std::strtof(number.c_str(), nullptr);
   if (std::isinf(converted)) converted = std::copysign(FLT_MAX, converted);
   value = converted;
-  return true;
+  return length;
 }
 
-bool convert_word(std::string_view answer, std::string& word) {
+size_t convert_word(std::string_view answer, std::string& word) {
   size_t end = 0;
   while (end < answer.size() && !is_blank(answer[end])) ++end;
-  if (end == 0) return false;
+  if (end == 0) return 0;
   word.assign(answer.substr(0, end));
-  return true;
+  return end;
 }

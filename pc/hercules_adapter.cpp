@@ -1,6 +1,7 @@
 #include "pc/hercules_adapter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -26,12 +27,21 @@ constexpr uint8_t mode_text_default = 0x28;  // text, display on, blinking
 constexpr size_t page_size = 0x8000;
 constexpr size_t bank_size = 0x2000;
 
+// The eight dots of each byte, its most significant bit first, as 0 or 1.
+using EightDots = std::array<uint8_t, 8>;
+constexpr std::array<EightDots, 256> dots_of_byte = [] {
+  std::array<EightDots, 256> table{};
+  for (int byte = 0; byte < 256; ++byte)
+    for (int dot = 0; dot < 8; ++dot) table[byte][dot] = static_cast<uint8_t>((byte >> (7 - dot)) & 1);
+  return table;
+}();
+
 }  // namespace
 
 HerculesAdapter::HerculesAdapter() { reset(); }
 
 void HerculesAdapter::write_port(uint16_t port, uint8_t value) {
-  log_.push_back({port, value});
+  if (observer_) observer_({port, value});
   ++port_changes_;
   switch (port) {
     case config_port: config_ = value; break;
@@ -73,18 +83,20 @@ void HerculesAdapter::decode(MonoFrame& frame) const {
   const int full_height = crtc_[6] * lines_per_row;
   frame.width = std::min(full_width, static_cast<int>(max_frame_side));
   frame.height = std::min(full_height, static_cast<int>(max_frame_side));
-  frame.dots.assign(static_cast<size_t>(frame.width) * frame.height, 0);
+  frame.dots.resize(static_cast<size_t>(frame.width) * frame.height);  // every dot is written below
 
+  // The frame's width is a whole number of character clocks: R1 x 16 or 1024.
   const size_t page = showing_page1() ? page_size : 0;
   const unsigned start = (static_cast<unsigned>(crtc_[12]) << 8) | crtc_[13];
+  const int clocks_shown = frame.width / 16;
   for (int s = 0; s < frame.height; ++s) {
-    const size_t bank = static_cast<size_t>((s % lines_per_row) & 3) * bank_size;
+    const uint8_t* bank = memory_.data() + page + static_cast<size_t>((s % lines_per_row) & 3) * bank_size;
     const unsigned row_start = start + static_cast<unsigned>(s / lines_per_row) * clocks;
     uint8_t* out = frame.dots.data() + static_cast<size_t>(s) * frame.width;
-    for (int x = 0; x < frame.width; ++x) {
-      const unsigned ma = row_start + static_cast<unsigned>(x / 16);
-      const size_t byte = page + bank + ((ma * 2 + static_cast<unsigned>((x / 8) % 2)) % bank_size);
-      out[x] = (memory_[byte] >> (7 - x % 8)) & 1;
+    for (int c = 0; c < clocks_shown; ++c) {
+      const unsigned ma = row_start + static_cast<unsigned>(c);
+      std::memcpy(out + 16 * c, dots_of_byte[bank[(ma * 2) % bank_size]].data(), 8);
+      std::memcpy(out + 16 * c + 8, dots_of_byte[bank[(ma * 2 + 1) % bank_size]].data(), 8);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct PortWrite {
@@ -38,10 +39,12 @@ class HerculesAdapter {
   uint8_t* memory() { return memory_.data(); }
   const uint8_t* memory() const { return memory_.data(); }
 
-  // Every write is logged; writes to ports the card does not have change nothing.
+  // Writes to ports the card does not have change nothing.
   void write_port(uint16_t port, uint8_t value);
-  const std::vector<PortWrite>& port_log() const { return log_; }
-  void clear_port_log() { log_.clear(); }
+  // Called with every port write, before it acts (a test's recorder); none by
+  // default. An empty function removes it.
+  using PortObserver = std::function<void(const PortWrite&)>;
+  void observe_ports(PortObserver observer) { observer_ = std::move(observer); }
 
   uint8_t config() const { return config_; }
   uint8_t mode_control() const { return mode_control_; }
@@ -71,6 +74,6 @@ class HerculesAdapter {
   uint8_t crtc_index_ = 0;
   uint8_t config_ = 0;
   uint8_t mode_control_ = 0;
-  std::vector<PortWrite> log_;
+  PortObserver observer_;
   uint64_t port_changes_ = 0;
 };

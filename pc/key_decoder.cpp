@@ -1,133 +1,170 @@
 #include "pc/key_decoder.h"
 
+#include <algorithm>
 #include <charconv>
-#include <vector>
+#include <optional>
+
+#include "pc/bios_keys.h"
 
 namespace {
 
-constexpr uint8_t esc = 27, enter = 13, line_feed = 10;
+constexpr uint8_t esc = 27, enter = 13, line_feed = 10, backspace = 8;
 
-struct SequenceRow {
-  std::string_view after_esc;  // the bytes after ESC
-  uint8_t code;                // the extended key code
+// Sequences ESC intro final, and the key (and modifiers) each names.
+struct LetterRow {
+  char intro, final;
+  PcKey key;
+  HeldModifiers held = 0;
+};
+constexpr LetterRow letter_sequences[] = {
+    {'O', 'P', PcKey::f1},    {'O', 'Q', PcKey::f2},   {'O', 'R', PcKey::f3},    {'O', 'S', PcKey::f4},  // xterm, VT100 PF1-4
+    {'[', 'A', PcKey::up},    {'[', 'B', PcKey::down}, {'[', 'C', PcKey::right}, {'[', 'D', PcKey::left},  // arrows
+    {'O', 'A', PcKey::up},    {'O', 'B', PcKey::down}, {'O', 'C', PcKey::right}, {'O', 'D', PcKey::left},  // application mode
+    {'[', 'F', PcKey::end},   {'O', 'F', PcKey::end},  {'[', 'H', PcKey::home},  {'O', 'H', PcKey::home},  // xterm End, Home
+    {'[', 'Z', PcKey::tab, held_shift},                                                                   // back tab
+    {'O', 'a', PcKey::up, held_ctrl},    {'O', 'b', PcKey::down, held_ctrl},                              // rxvt Ctrl+arrows
+    {'O', 'c', PcKey::right, held_ctrl}, {'O', 'd', PcKey::left, held_ctrl},
+    {'[', 'a', PcKey::up, held_shift},    {'[', 'b', PcKey::down, held_shift},                            // rxvt Shift+arrows
+    {'[', 'c', PcKey::right, held_shift}, {'[', 'd', PcKey::left, held_shift},
 };
 
-// Escape sequences of xterm, VT220, rxvt and the Linux console, and the PC keys
-// they name.
-constexpr SequenceRow sequence_table[] = {
-    {"OP", 59}, {"OQ", 60}, {"OR", 61}, {"OS", 62},              // F1-F4: xterm, VT100 PF1-PF4
-    {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62},      // F1-F4: rxvt, VT220
-    {"[[A", 59}, {"[[B", 60}, {"[[C", 61}, {"[[D", 62},          // F1-F4: Linux console
-    {"[[E", 63},                                                  // F5: Linux console
-    {"[15~", 63}, {"[17~", 64}, {"[18~", 65},                    // F5-F7
-    {"[19~", 66}, {"[20~", 67}, {"[21~", 68},                    // F8-F10
-    {"[23~", 133}, {"[24~", 134},                                // F11, F12
-    {"[A", 72}, {"[B", 80}, {"[C", 77}, {"[D", 75},              // Up, Down, Right, Left
-    {"OA", 72}, {"OB", 80}, {"OC", 77}, {"OD", 75},              // the same in application mode
-    {"[F", 79}, {"OF", 79}, {"[4~", 79}, {"[8~", 79},            // End: xterm, VT220, rxvt
-    {"[H", 71}, {"OH", 71}, {"[1~", 71}, {"[7~", 71},            // Home: xterm, VT220, rxvt
-    {"[5~", 73}, {"[6~", 81},                                    // PgUp, PgDn
-    {"[2~", 82}, {"[3~", 83},                                    // Insert, Delete
-    {"[Z", 15},                                                  // Shift+Tab
-    {"[11^", 94}, {"[12^", 95}, {"[13^", 96}, {"[14^", 97},      // Ctrl+F1-F4: rxvt
-    {"[15^", 98}, {"[17^", 99}, {"[18^", 100},                   // Ctrl+F5-F7: rxvt
-    {"[19^", 101}, {"[20^", 102}, {"[21^", 103},                 // Ctrl+F8-F10: rxvt
-    {"[23^", 137}, {"[24^", 138},                                // Ctrl+F11, Ctrl+F12: rxvt
-    {"[7^", 119}, {"[8^", 117}, {"[5^", 132}, {"[6^", 118},      // Ctrl+Home, End, PgUp, PgDn: rxvt
-    {"Od", 115}, {"Oc", 116}, {"Oa", 72}, {"Ob", 80},            // Ctrl+Left, Right, Up, Down: rxvt
-    {"[d", 75}, {"[c", 77}, {"[a", 72}, {"[b", 80},              // Shift+arrows: rxvt (no DOS codes)
+// ESC [ [ letter: the Linux console's F1-F5.
+struct LinuxConsoleRow {
+  char final;
+  PcKey key;
+};
+constexpr LinuxConsoleRow linux_console_sequences[] = {
+    {'A', PcKey::f1}, {'B', PcKey::f2}, {'C', PcKey::f3}, {'D', PcKey::f4}, {'E', PcKey::f5},
 };
 
-struct ModifiedRow {
-  uint8_t key, shift, ctrl, alt;  // DOS codes of the key alone and with each modifier; 0: none
+// ESC [ number ~ of VT220, xterm and rxvt.
+struct TildeRow {
+  int number;
+  PcKey key;
+};
+constexpr TildeRow tilde_sequences[] = {
+    {1, PcKey::home},     {7, PcKey::home},       // VT220, rxvt
+    {4, PcKey::end},      {8, PcKey::end},        // VT220, rxvt
+    {2, PcKey::insert},   {3, PcKey::del},        //
+    {5, PcKey::page_up},  {6, PcKey::page_down},  //
+    {11, PcKey::f1},      {12, PcKey::f2},        // rxvt, VT220
+    {13, PcKey::f3},      {14, PcKey::f4},        //
+    {15, PcKey::f5},      {17, PcKey::f6},        //
+    {18, PcKey::f7},      {19, PcKey::f8},        //
+    {20, PcKey::f9},      {21, PcKey::f10},       //
+    {23, PcKey::f11},     {24, PcKey::f12},       //
 };
 
-// The DOS codes of keys held with Shift, Ctrl or Alt.
-constexpr ModifiedRow modified_table[] = {
-    {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106},     // F1-F3
-    {62, 87, 97, 107}, {63, 88, 98, 108}, {64, 89, 99, 109},     // F4-F6
-    {65, 90, 100, 110}, {66, 91, 101, 111}, {67, 92, 102, 112},  // F7-F9
-    {68, 93, 103, 113},                                           // F10
-    {133, 135, 137, 139}, {134, 136, 138, 140},                  // F11, F12
-    {75, 0, 115, 0}, {77, 0, 116, 0},                            // Left, Right
-    {79, 0, 117, 0}, {71, 0, 119, 0},                            // End, Home
-    {81, 0, 118, 0}, {73, 0, 132, 0},                            // PgDn, PgUp
+// rxvt ends a modified ESC [ number sequence with another byte than ~.
+struct TildeFinalRow {
+  char final;
+  HeldModifiers held;
+};
+constexpr TildeFinalRow tilde_finals[] = {
+    {'~', 0},                        // no modifier (or xterm's parameter)
+    {'$', held_shift},               // rxvt Shift
+    {'^', held_ctrl},                // rxvt Ctrl
+    {'@', held_ctrl | held_shift},   // rxvt Ctrl+Shift
 };
 
-// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
-constexpr int shift_bit = 1, alt_bit = 2, ctrl_bit = 4;
-
-int lookup(std::string_view after_esc) {
-  for (const auto& row : sequence_table) {
-    if (row.after_esc == after_esc) return row.code;
-  }
-  return -1;
+// xterm's modifier parameter is 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); Meta is
+// no PC key.
+HeldModifiers xterm_modifiers(int parameter) {
+  const int bits = parameter - 1;
+  return static_cast<HeldModifiers>((bits & 1 ? held_shift : 0) | (bits & 2 ? held_alt : 0) |
+                                    (bits & 4 ? held_ctrl : 0));
 }
 
-int with_modifier(int code, int parameter) {
-  const int held = parameter - 1;
-  if (held <= 0) return code;
-  for (const auto& row : modified_table) {
-    if (row.key != code) continue;
-    if ((held & alt_bit) && row.alt) return row.alt;
-    if ((held & ctrl_bit) && row.ctrl) return row.ctrl;
-    if ((held & shift_bit) && row.shift) return row.shift;
-  }
-  return code;
-}
-
-int number(std::string_view text) {
+std::optional<int> number(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return -1;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
-std::vector<std::string_view> split_parameters(std::string_view body) {
-  std::vector<std::string_view> parts;
-  size_t from = 0;
-  for (size_t semicolon; (semicolon = body.find(';', from)) != std::string_view::npos; from = semicolon + 1) {
-    parts.push_back(body.substr(from, semicolon - from));
+struct Named {
+  PcKey key;
+  HeldModifiers held;
+};
+
+std::optional<Named> linux_console_key(char final) {
+  for (const auto& row : linux_console_sequences) {
+    if (row.final == final) return Named{row.key, 0};
   }
-  parts.push_back(body.substr(from));
-  return parts;
+  return std::nullopt;
 }
 
-// A sequence with a modifier: ESC [ 15 ; 5 ~, ESC [ 1 ; 2 P, or ESC O 2 P.
-int modified_sequence_code(std::string_view after_esc) {
+// The key of a letter sequence; with intro 0, of either intro, unmodified rows only.
+std::optional<Named> letter_key(char intro, char final) {
+  for (const auto& row : letter_sequences) {
+    if (row.final != final) continue;
+    if (intro == 0 ? row.held == 0 : row.intro == intro) return Named{row.key, row.held};
+  }
+  return std::nullopt;
+}
+
+std::optional<Named> tilde_key(std::string_view number_text, char final) {
+  const auto n = number(number_text);
+  if (!n) return std::nullopt;
+  for (const auto& f : tilde_finals) {
+    if (f.final != final) continue;
+    for (const auto& row : tilde_sequences) {
+      if (row.number == *n) return Named{row.key, f.held};
+    }
+  }
+  return std::nullopt;
+}
+
+// The key a sequence names (the bytes after ESC: intro, parameters, final).
+// Modified forms: xterm's ESC [ 15 ; 5 ~, ESC [ 1 ; 5 A and ESC O 5 P; rxvt's
+// ESC [ 15 ^.
+std::optional<Named> sequence_key(std::string_view after_esc) {
   const char intro = after_esc.front(), final = after_esc.back();
-  const auto params = split_parameters(after_esc.substr(1, after_esc.size() - 2));
-  std::string_view key_param;
-  int modifier = -1;
-  if (params.size() == 2) {
-    key_param = params[0];
-    modifier = number(params[1]);
-  } else if (params.size() == 1 && intro == 'O') {
-    modifier = number(params[0]);
+  const std::string_view body = after_esc.substr(1, after_esc.size() - 2);
+  if (intro == '[' && body == "[") return linux_console_key(final);
+  const size_t semicolon = body.find(';');
+  const std::string_view key_param = body.substr(0, semicolon);
+  HeldModifiers held = 0;
+  if (semicolon != std::string_view::npos) {
+    const auto modifier = number(body.substr(semicolon + 1));
+    if (!modifier || *modifier < 1) return std::nullopt;
+    held = xterm_modifiers(*modifier);
   }
-  if (modifier < 1) return -1;
-  int code = -1;
-  if (final == '~') {
-    code = lookup(std::string("[") + std::string(key_param) + "~");
-  } else if (key_param.empty() || key_param == "1") {
-    code = lookup(std::string("O") + final);
-    if (code < 0) code = lookup(std::string("[") + final);
+  std::optional<Named> named;
+  if (intro == '[' && !key_param.empty() && (semicolon == std::string_view::npos || final == '~')) {
+    named = tilde_key(key_param, final);
+  } else if (semicolon != std::string_view::npos) {
+    if (key_param.empty() || key_param == "1") named = letter_key(0, final);
+  } else if (intro == 'O' && !key_param.empty()) {
+    const auto modifier = number(key_param);  // old xterm: ESC O 5 P
+    if (!modifier || *modifier < 1) return std::nullopt;
+    held = xterm_modifiers(*modifier);
+    named = letter_key(0, final);
+  } else if (key_param.empty()) {
+    named = letter_key(intro, final);
   }
-  return code < 0 ? -1 : with_modifier(code, modifier);
+  if (named) named->held |= held;
+  return named;
 }
 
 bool is_parameter(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool is_intermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool is_final(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr size_t longest_sequence = 16;
 
 }  // namespace
 
 int extended_code_of_sequence(std::string_view after_esc) {
   if (after_esc.size() < 2) return -1;
-  const int code = lookup(after_esc);
-  return code >= 0 ? code : modified_sequence_code(after_esc);
+  const auto named = sequence_key(after_esc);
+  if (!named) return -1;
+  const KeyWord word = bios_code(named->key, named->held);
+  if (word == 0 || (word & 0xFF) != 0) return -1;
+  return extended_code(word);
 }
+
+KeyDecoder::KeyDecoder(std::string backspace_bytes) : backspace_bytes_(std::move(backspace_bytes)) {}
 
 void KeyDecoder::feed(std::string_view bytes, std::deque<KeyWord>& out) {
   for (char c : bytes) feed(static_cast<uint8_t>(c), out);
@@ -140,6 +177,8 @@ void KeyDecoder::feed(uint8_t byte, std::deque<KeyWord>& out) {
     if (lf_after_cr) return;
     if (byte == 0 || byte == esc) {
       held_.push_back(static_cast<char>(byte));
+    } else if (backspace_bytes_.find(static_cast<char>(byte)) != std::string::npos) {
+      out.push_back(backspace);
     } else {
       out.push_back(byte == line_feed ? enter : byte);
     }
@@ -161,9 +200,12 @@ void KeyDecoder::feed(uint8_t byte, std::deque<KeyWord>& out) {
     return;
   }
   const bool linux_console = held_ == "\x1b[[";
+  // rxvt's Shift form ESC [ number $ ends at the $, elsewhere an intermediate byte.
+  const bool rxvt_shift_final = byte == '$' && held_[1] == '[' && held_.size() > 2 &&
+                                std::all_of(held_.begin() + 2, held_.end(), is_digit);
   if (held_ == "\x1b[" && byte == '[') {
     held_.push_back('[');
-  } else if (is_final(byte)) {
+  } else if (is_final(byte) || rxvt_shift_final) {
     held_.push_back(static_cast<char>(byte));
     finish_sequence(out);
   } else if (!linux_console && (is_parameter(byte) || is_intermediate(byte)) && held_.size() < longest_sequence) {

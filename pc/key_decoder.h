@@ -2,10 +2,12 @@
 // BIOS KeyWords. Bytes are keys as typed, except:
 //   0 then a code          the extended key with that code
 //   LF, CR LF              Enter (13); CR alone is Enter too
+//   a backspace byte       Backspace (8): the bytes the decoder is made with (a
+//                          terminal's DEL and erase character); none by default
 //   ESC [ ... / ESC O ...  an escape sequence of xterm, VT220, rxvt or the Linux
-//                          console: the extended key it names, with xterm's
-//                          modifier parameter (ESC [ 1 ; 5 C) mapped to the DOS
-//                          code of that combination where DOS has one
+//                          console: the key it names as the BIOS table gives it,
+//                          with the modifiers of xterm's parameter (ESC [ 1 ; 5 C)
+//                          or of rxvt's final byte (ESC [ 5 ^, ESC O d)
 //   ESC then another byte  Esc (27), then that byte
 // A well-formed sequence that names no PC key (ESC [ 9 9 ~) is dropped; a
 // sequence broken off by a byte that cannot belong to it is delivered as typed
@@ -21,6 +23,8 @@
 
 class KeyDecoder {
  public:
+  // `backspace_bytes` must not hold 0, ESC, CR or LF.
+  explicit KeyDecoder(std::string backspace_bytes = {});
   void feed(uint8_t byte, std::deque<KeyWord>& out);
   void feed(std::string_view bytes, std::deque<KeyWord>& out);
   // A pending lone ESC becomes Esc (27); other pending bytes are delivered as typed.
@@ -32,6 +36,7 @@ class KeyDecoder {
   void finish_sequence(std::deque<KeyWord>& out);
   void deliver_as_typed(std::deque<KeyWord>& out);
 
+  std::string backspace_bytes_;
   std::string held_;  // an unfinished NUL prefix or escape sequence, from its first byte
   bool after_cr_ = false;
 };

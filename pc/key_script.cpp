@@ -3,38 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 
+#include "pc/bios_keys.h"
+#include "pc/user_message.h"
+
 namespace {
-
-struct NamedKey {
-  std::string_view name;  // compared ignoring letter case
-  KeyWord key;
-};
-
-// The key names of the CPLANE_KEYS notation.
-constexpr NamedKey named_keys[] = {
-    {"F1", extended_key(59)},   {"F2", extended_key(60)},  {"F3", extended_key(61)},
-    {"F4", extended_key(62)},   {"F5", extended_key(63)},  {"F6", extended_key(64)},
-    {"F7", extended_key(65)},   {"F8", extended_key(66)},  {"F9", extended_key(67)},
-    {"F10", extended_key(68)},  {"F11", extended_key(133)}, {"F12", extended_key(134)},
-    {"Up", extended_key(72)},   {"Down", extended_key(80)}, {"Left", extended_key(75)},
-    {"Right", extended_key(77)}, {"Home", extended_key(71)}, {"End", extended_key(79)},
-    {"PgUp", extended_key(73)}, {"PgDn", extended_key(81)}, {"Ins", extended_key(82)},
-    {"Del", extended_key(83)},
-    {"Esc", 27},        // Escape
-    {"Enter", 13},      // carriage return, as the PC keyboard sends it
-    {"Tab", 9},         // horizontal tab
-    {"Space", 32},      // blank
-    {"Backspace", 8},   // back space
-};
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -87,10 +61,8 @@ class Parser {
     const std::string_view word = text_.substr(at_, end - at_);
     at_ = end;
     if (word.size() == 1) return static_cast<uint8_t>(word[0]);
-    for (const auto& row : named_keys) {
-      if (same_ignoring_case(row.name, word)) return row.key;
-    }
-    fail(item_start, "unknown key name \"" + std::string(word) + "\"");
+    if (const auto key = bios_code_named(word)) return *key;
+    fail(item_start, "unknown key name \"" + shown_in_message(word) + "\"");
   }
 
   std::vector<KeyWord> quoted() {
@@ -123,7 +95,7 @@ class Parser {
       at_ += 2;
       return static_cast<char>(high * 16 + low);
     }
-    fail(backslash, std::string("unknown escape \\") + letter);
+    fail(backslash, "unknown escape \\" + shown_in_message(std::string_view(&letter, 1)));
   }
 
   size_t word_end() const {

@@ -4,7 +4,9 @@
 //
 // CPLANE_KEYS notation: items separated by blanks (spaces, tabs, line breaks).
 //   F1 .. F12, Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
-//   Esc, Enter, Tab, Space, Backspace      a key by name (any letter case)
+//   Esc, Enter, Tab, Space, Backspace      a key by name (any letter case), as the
+//                                          BIOS delivers it; Shift+, Ctrl+ and Alt+
+//                                          before the name hold those keys (Ctrl+Up)
 //   "text"                                 the keys of the text, byte by byte as on
 //                                          standard input; escapes \n (Enter) \r \t
 //                                          \\ \" \e (ESC) \0 (NUL) \xNN (two hex digits)

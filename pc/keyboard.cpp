@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/pc.h"
+#include "pc/user_message.h"
 
 namespace {
 constexpr KeyWord print_screen_key = extended_key(print_screen_code);
@@ -40,8 +41,7 @@ void Keyboard::fetch(bool wait) {
   take_clicks();
   take_print_screens();
   if (wait && !more && buffer_.empty()) {
-    pc_.set_exit_message("cplane: input ended while waiting for a key");
-    throw ProgramExit{2};
+    throw ProgramExit{2, message_line("input ended while waiting for a key")};
   }
 }
 

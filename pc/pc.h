@@ -1,5 +1,5 @@
 // The emulated PC: video adapter, Hercules adapter, console and keyboard, shown
-// by one presentation. The platform operations of display/platform.h act on the
+// by one presentation. The platform operations of pc/platform.h act on the
 // installed PC.
 #pragma once
 
@@ -10,20 +10,29 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/formatted_input.h"
 #include "pc/hercules_adapter.h"
 #include "pc/keyboard.h"
 #include "pc/monitor.h"
 #include "pc/pc_hooks.h"
+#include "pc/phosphor.h"
 #include "pc/presentation.h"
+#include "pc/screen_print.h"
 #include "pc/video_adapter.h"
 
 struct PcSettings {
   std::filesystem::path screenshot_dir = ".";  // CPLANE_SCREENSHOT_DIR
+  Rgb phosphor = white_phosphor;               // CPLANE_HERCULES_COLOUR
 };
 
-// Thrown by exit_program and report_floating_point_error; caught at the entry.
+// How the program ends: thrown by exit_program, report_floating_point_error and
+// the keyboard at the end of input; caught where the program was started. The
+// message is the line for standard error once the screen and the terminal are
+// restored ("" for none).
 struct ProgramExit {
+  explicit ProgramExit(int status, std::string message = {}) : status(status), message(std::move(message)) {}
   int status;
+  std::string message;
 };
 
 class Pc {
@@ -35,6 +44,7 @@ class Pc {
   HerculesAdapter hercules;
   Console console;
   Keyboard keyboard;
+  FormattedInput formatted_input;  // the typed lines formatted input has not read yet
 
   using Shown = ::Shown;
   // What the monitor shows now: the text screen, the video adapter's graphics
@@ -45,16 +55,20 @@ class Pc {
   Presentation& presentation();
   const Presentation& presentation() const;
   const PcSettings& settings() const { return settings_; }
-  // Writes the screen as it stands to screen-NNN.png (graphics) or .txt (text),
-  // NNN counting from 001; a failure is reported on standard error in one line
-  // and the program goes on.
+  // Writes the screen as it stands to the next screen-NNN.png (graphics, with
+  // the print_text hook's pairs in its text chunks) or .txt (text); see
+  // pc/screen_print.h. Where it went is told to the user (see tell); a failure
+  // is reported in one line, and the program goes on.
   void print_screen();
-  int screen_prints_written() const;
+  int screen_prints_written() const { return screen_prints_; }
+  // The last print written, "" before the first.
+  const std::filesystem::path& last_screen_print() const { return last_screen_print_; }
 
   // What the program lends the PC (titles, clicks, print text); see PcHooks.
   void set_hooks(PcHooks hooks) { hooks_ = std::move(hooks); }
   const PcHooks& hooks() const { return hooks_; }
-  // Asks the status hook and gives the presentation the line when it changed.
+  // Asks the status hook and gives the presentation the line, with the last
+  // print's name, when it changed.
   void update_status();
 
   // Reports a message to the user: "NAME: text" on standard error (held until
@@ -62,20 +76,20 @@ class Pc {
   // the presentation. `text` must already show outside text through
   // shown_in_message.
   void report(std::string_view text);
+  // Tells the user something that is no error, "NAME: text": shown by the
+  // presentation where it shows messages, else on standard error. `text` must
+  // already show outside text through shown_in_message.
+  void tell(std::string_view text);
   // Writes the messages held back while the presentation held standard error.
   void write_held_messages();
 
-  // The line to print on standard error once the program has ended and the
-  // terminal is restored (input ended, floating-point error); "" if none.
-  void set_exit_message(std::string message) { exit_message_ = std::move(message); }
-  const std::string& exit_message() const { return exit_message_; }
-
  private:
   std::unique_ptr<Presentation> presentation_;
-  Monitor monitor_{video, hercules, console};
   PcSettings settings_;
+  Monitor monitor_{video, hercules, console, settings_.phosphor};
+  ScreenPrinter printer_{settings_.screenshot_dir};
   int screen_prints_ = 0;
-  std::string exit_message_;
+  std::filesystem::path last_screen_print_;
   std::vector<std::string> held_messages_;
   PcHooks hooks_;
   std::string status_shown_;

@@ -1,12 +1,15 @@
-// The platform operations of display/platform.h, acting on the installed PC.
-#include "display/platform.h"
+// The platform operations of pc/platform.h, acting on the installed PC.
+#include "pc/platform.h"
+
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
-#include "pc/formatted_input.h"
 #include "pc/pc.h"
+#include "pc/text_file.h"
+#include "pc/user_message.h"
 
 namespace {
 
@@ -21,6 +24,18 @@ constexpr const char* floating_point_messages[] = {
     "Floating point error: Overflow.",  // FloatingPointError::overflow
     "Floating point error: Domain.",    // FloatingPointError::domain
 };
+
+// The named text files open now; a handle is an index into it.
+struct OpenTextFile {
+  int fd = -1;  // -1: the slot is free
+  std::string name;
+  const char* what = "";
+};
+std::vector<OpenTextFile> open_text_files;
+
+void report_unreadable(const std::string& name, const char* what, const std::string& reason) {
+  installed_pc().report(std::string("cannot read ") + what + " \"" + shown_in_message(name) + "\": " + reason);
+}
 
 }  // namespace
 
@@ -83,19 +98,39 @@ void console_printf(const char* format, ...) {
   installed_pc().console.write(std::string_view(large.data(), static_cast<size_t>(length)));
 }
 
-bool console_read_int16(int16_t& value) {
-  Pc& pc = installed_pc();
-  return convert_int16(type_answer(pc.keyboard, pc.console), value);
+bool console_read_int16(int16_t& value) { return installed_pc().formatted_input.read_int16(value); }
+
+bool console_read_real(float& value) { return installed_pc().formatted_input.read_real(value); }
+
+bool console_read_word(std::string& word) { return installed_pc().formatted_input.read_word(word); }
+
+int open_text_file(const std::string& name, const char* what) {
+  std::string reason;
+  const int fd = open_regular_file(name, reason);
+  if (fd < 0) {
+    report_unreadable(name, what, reason);
+    return -1;
+  }
+  size_t slot = 0;
+  while (slot < open_text_files.size() && open_text_files[slot].fd >= 0) ++slot;
+  if (slot == open_text_files.size()) open_text_files.emplace_back();
+  open_text_files[slot] = OpenTextFile{fd, name, what};
+  return static_cast<int>(slot);
 }
 
-bool console_read_real(float& value) {
-  Pc& pc = installed_pc();
-  return convert_real(type_answer(pc.keyboard, pc.console), value);
+int read_text_file(int file, char* buffer, int size) {
+  if (file < 0 || static_cast<size_t>(file) >= open_text_files.size() || open_text_files[file].fd < 0) return -1;
+  const OpenTextFile& open = open_text_files[file];
+  std::string reason;
+  const long got = read_file_bytes(open.fd, buffer, size, reason);
+  if (got < 0) report_unreadable(open.name, open.what, reason);
+  return static_cast<int>(got);
 }
 
-bool console_read_word(std::string& word) {
-  Pc& pc = installed_pc();
-  return convert_word(type_answer(pc.keyboard, pc.console), word);
+void close_text_file(int file) {
+  if (file < 0 || static_cast<size_t>(file) >= open_text_files.size() || open_text_files[file].fd < 0) return;
+  ::close(open_text_files[file].fd);
+  open_text_files[file] = OpenTextFile{};
 }
 
 void exit_program(int status) { throw ProgramExit{status}; }
@@ -104,6 +139,5 @@ void report_floating_point_error(FloatingPointError error) {
   Pc& pc = installed_pc();
   pc.video.set_mode(text_mode);
   pc.hercules.reset();
-  pc.set_exit_message(floating_point_messages[static_cast<int>(error)]);
-  throw ProgramExit{3};
+  throw ProgramExit{3, floating_point_messages[static_cast<int>(error)]};
 }

@@ -4,10 +4,19 @@
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class Monitor;
+
+// Thrown by a presentation that cannot start because of a setting the user made
+// (CPLANE_FONT naming no font): the message names the setting and the values it
+// takes, and the user hears of it even when another presentation takes over.
+struct UnusableSetting : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // A key as the BIOS buffers it: an ordinary key is its character (1 to 255);
 // an extended key has low byte 0 and its code in the high byte (F1 is 59 << 8).
@@ -30,8 +39,10 @@ class Presentation {
 
   // Adds the keys typed since the last call to `keys`. With `wait`, blocks until at
   // least one key has been added and returns false only when no key can ever come
-  // (end of input, window closed). Without `wait` it never blocks; a key script
-  // adds nothing then, except keys it marks as typed ahead.
+  // (the end of a key script or of the terminal's input). Without `wait` it never
+  // blocks; a key script adds nothing then, except keys it marks as typed ahead.
+  // A window that the user closed throws ProgramExit{0} instead, as End ends the
+  // program.
   virtual bool fetch_keys(std::deque<KeyWord>& keys, bool wait) = 0;
 
   // Moves the clicks on the picture since the last call into `clicks`, in the
@@ -56,11 +67,20 @@ class Presentation {
   // shown where the user is looking, outside the emulated screen: a title, a
   // spare row, a line over the window. It also goes to standard error, from Pc.
   virtual void show_message(std::string_view line) { (void)line; }
+  // True when show_message puts the line where the user sees it. A message that
+  // is no error (where a screen print went) then goes there only; without such a
+  // place (the headless presentation) it goes to standard error.
+  virtual bool shows_messages() const { return false; }
   // True while standard error would write into what this presentation shows (the
   // terminal it has in raw mode): messages then wait until it is restored.
   virtual bool holds_standard_error() const { return false; }
 
-  // Puts the user's terminal or window back as it was found. Idempotent. The
-  // terminal presentation also arranges this on signals.
+  // Puts the user's terminal or window back as it was found, and writes what it
+  // still holds. Idempotent. The program's signal policy restores the terminal
+  // on signals.
   virtual void restore() {}
+
+  // Why output this presentation writes for the user could not all be written
+  // (the system's reason), or "" when it could.
+  virtual std::string lost_output() const { return {}; }
 };

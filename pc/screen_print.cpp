@@ -1,96 +1,88 @@
 #include "pc/screen_print.h"
 
-#include <png.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
-#include "pc/monitor.h"
+#include "pc/new_file.h"
 
 namespace {
 
-constexpr Rgb hercules_print_colours[2] = {{0, 0, 0}, {0xFF, 0xFF, 0xFF}};  // dark, lit
+constexpr std::string_view name_start = "screen-";
+constexpr int least_digits = 3, most_digits = 18;  // 18 digits always fit in int64_t
+constexpr int name_attempts = 1000;                // names taken meanwhile before giving up
 
-IndexedImage graphics_image(const VideoAdapter& video) {
-  IndexedImage image;
-  image.width = video.width();
-  image.height = video.height();
-  image.indices.assign(video.pixels(), video.pixels() + static_cast<size_t>(image.width) * image.height);
-  for (int i = 0; i < video.palette_size(); ++i) image.palette.push_back(video.shown_colour(i));
-  return image;
-}
-
-IndexedImage hercules_image(const HerculesAdapter& hercules) {
-  MonoFrame frame = hercules.decode();
-  IndexedImage image;
-  image.width = frame.width;
-  image.height = frame.height;
-  image.indices = std::move(frame.dots);
-  image.palette.assign(std::begin(hercules_print_colours), std::end(hercules_print_colours));
-  return image;
-}
-
-// libpng reports errors through longjmp; this keeps every object with a
-// destructor out of the function that calls setjmp.
-bool png_write_rows(FILE* file, const IndexedImage& image, const png_color* palette, int colours,
-                    png_bytep* rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+// A directory held open for the *at calls; closed on every way out.
+class OpenDirectory {
+ public:
+  explicit OpenDirectory(const std::filesystem::path& dir)
+      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenDirectory() {
+    if (fd_ >= 0) close(fd_);
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, colours);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The highest print number among the directory's names; 0 if none or unreadable.
+int64_t highest_print_in(int dir_fd) {
+  const int fd = dup(dir_fd);
+  if (fd < 0) return 0;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return 0;
+  }
+  int64_t highest = 0;
+  while (const dirent* entry = readdir(dir)) highest = std::max(highest, screen_print_number(entry->d_name));
+  closedir(dir);
+  return highest;
+}
+
+bool encode_print(const MonitorFrame& frame, const PngTextPairs* text, std::string& bytes, std::string& error) {
+  if (frame.shown == Shown::text) {
+    bytes = text_screen_print(frame);
+    return true;
+  }
+  PngOptions options;
+  options.colours = frame.colours;
+  options.text = text;
+  return encode_indexed_png(frame.picture, options, bytes, error);
 }
 
 }  // namespace
 
-bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& image, std::string& error) {
-  if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256) {
-    error = "nothing to print";
-    return false;
-  }
-  std::vector<png_color> palette;
-  for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < image.height; ++y) {
-    rows.push_back(const_cast<png_bytep>(image.indices.data() + static_cast<size_t>(y) * image.width));
-  }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool written = png_write_rows(file, image, palette.data(), static_cast<int>(palette.size()), rows.data());
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = "could not write the image";
-    return false;
-  }
-  return true;
+std::string screen_print_name(int64_t number, bool text) {
+  char name[48];
+  std::snprintf(name, sizeof name, "screen-%03lld.%s", static_cast<long long>(number), text ? "txt" : "png");
+  return name;
 }
 
-std::filesystem::path screen_print_path(const std::filesystem::path& dir, int number, bool text) {
-  char name[32];
-  std::snprintf(name, sizeof name, "screen-%03d.%s", number, text ? "txt" : "png");
-  return dir / name;
+int64_t screen_print_number(std::string_view name) {
+  if (!name.starts_with(name_start) || !(name.ends_with(".png") || name.ends_with(".txt"))) return 0;
+  const std::string_view digits = name.substr(name_start.size(), name.size() - name_start.size() - 4);
+  if (digits.size() < least_digits || digits.size() > most_digits) return 0;
+  int64_t number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
 }
 
-std::string text_screen_print(const Console& console) {
+std::string text_screen_print(const MonitorFrame& frame) {
   std::string text;
   for (int row = 0; row < Console::rows; ++row) {
-    std::string_view line = console.row_text(row);
+    const std::string_view line(frame.cells.data() + row * Console::cols, Console::cols);
     const size_t end = line.find_last_not_of(' ');
     text.append(end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1));
     text.push_back('\n');
@@ -98,23 +90,35 @@ std::string text_screen_print(const Console& console) {
   return text;
 }
 
-bool write_screen_print(const Monitor& monitor, const std::filesystem::path& dir, int number, std::string& error) {
-  const Shown shown = monitor.shown();
-  const std::filesystem::path path = screen_print_path(dir, number, shown == Shown::text);
-  std::string reason;
-  bool written = false;
-  if (shown == Shown::text) {
-    std::ofstream out(path, std::ios::binary);
-    const std::string text = text_screen_print(monitor.console());
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    written = static_cast<bool>(out);
-    if (!written) reason = std::strerror(errno);
-  } else {
-    const IndexedImage image =
-        shown == Shown::hercules ? hercules_image(monitor.hercules()) : graphics_image(monitor.video());
-    written = write_indexed_png(path, image, reason);
+PrintOutcome ScreenPrinter::print(const MonitorFrame& frame, const PngTextPairs* text) {
+  const bool text_screen = frame.shown == Shown::text;
+  PrintOutcome outcome;
+  const OpenDirectory dir(dir_);
+  const int dir_error = dir.fd() < 0 ? errno : 0;
+  if (!scanned_ && dir_error == 0) {
+    next_ = std::max(next_, highest_print_in(dir.fd()) + 1);
+    scanned_ = true;
   }
-  if (!written) error = "cannot write screen print " + path.string() + ": " + reason;
-  return written;
+  outcome.path = dir_ / screen_print_name(next_++, text_screen);
+  if (dir_error != 0) {
+    outcome.reason = std::strerror(dir_error);
+    return outcome;
+  }
+  std::string bytes;
+  if (!encode_print(frame, text, bytes, outcome.reason)) return outcome;
+  NewFile file(dir.fd(), bytes);
+  int error = file.error();
+  if (error == 0) {
+    error = file.take_name(outcome.path.filename().string());
+    for (int taken = 1; error == EEXIST && taken < name_attempts; ++taken) {
+      outcome.path = dir_ / screen_print_name(next_++, text_screen);  // taken meanwhile: the next number
+      error = file.take_name(outcome.path.filename().string());
+    }
+  }
+  if (error != 0) {
+    outcome.reason = std::strerror(error);
+    return outcome;
+  }
+  outcome.written = true;
+  return outcome;
 }

@@ -66,7 +66,7 @@ bool VideoAdapter::set_mode(int mode) {
   std::copy(std::begin(default_palette), std::end(default_palette), palette_.begin());
   if (mode_ == 4) select_cga_palette(cga_set_after_mode_change);
   colour_ = highest_colour();
-  mark_all();
+  ++changes_;
   return true;
 }
 
@@ -77,7 +77,7 @@ bool VideoAdapter::remap_palette(int entry, int32_t colour) {
     return false;
   }
   palette_[entry] = {dac_to_8bit(red), dac_to_8bit(green), dac_to_8bit(blue)};
-  mark_all();
+  ++changes_;
   return true;
 }
 
@@ -85,22 +85,11 @@ bool VideoAdapter::select_cga_palette(int palette) {
   if (mode_ != 4 || palette < 0 || palette > 3) return false;
   palette_[0] = default_palette[0];
   std::copy(std::begin(cga_sets[palette]), std::end(cga_sets[palette]), palette_.begin() + 1);
-  mark_all();
+  ++changes_;
   return true;
 }
 
 Rgb VideoAdapter::shown_colour(int index) const {
   if (index < 0 || index >= palette_size()) return {0, 0, 0};
   return palette_[index];
-}
-
-RowSpan VideoAdapter::take_dirty_rows() {
-  RowSpan span = dirty_;
-  dirty_ = {};
-  return span;
-}
-
-void VideoAdapter::mark_all() {
-  ++changes_;
-  dirty_ = {0, height_};
 }

@@ -1,7 +1,8 @@
 // The EGA/VGA adapter as the BIOS and the graphics library drive it: the start-up
 // text mode (-1) and the graphics modes 4, 13, 14, 16 and 18, a frame of colour
 // indices at the mode's own size, the current colour and the palette.
-// Presentations read the frame and redraw the rows reported by take_dirty_rows().
+// Presentations read the frame through the Monitor and look again when changes()
+// has moved.
 #pragma once
 
 #include <array>
@@ -12,13 +13,6 @@
 #include "pc/rgb.h"
 
 inline constexpr int text_mode = -1;
-
-// Rows [first, last) changed since the span was last taken; empty when first == last.
-struct RowSpan {
-  int first = 0;
-  int last = 0;
-  bool empty() const { return first >= last; }
-};
 
 class VideoAdapter {
  public:
@@ -53,7 +47,7 @@ class VideoAdapter {
   void set_pixel(int x, int y) {
     const int width = width_;
     if (x < 0 || y < 0 || x >= width || y >= height_) return;
-    mark_row(y);
+    ++changes_;
     frame_[static_cast<size_t>(y) * width + x] = static_cast<ColourIndex>(colour_);
   }
   // The colour index at (x, y); 0 off the screen.
@@ -73,23 +67,10 @@ class VideoAdapter {
   // The colour shown for a colour index of the mode (black outside the palette).
   Rgb shown_colour(int index) const;
 
-  // Counts every change to the frame or the palette.
+  // Counts every change to the frame, the mode or the palette.
   uint64_t changes() const { return changes_; }
-  // Rows changed since the last call (all rows after a mode or palette change).
-  RowSpan take_dirty_rows();
 
  private:
-  void mark_row(int y) {
-    ++changes_;
-    if (y >= dirty_.first && y < dirty_.last) return;  // the usual case: the row being drawn
-    if (dirty_.empty()) {
-      dirty_ = {y, y + 1};
-    } else {
-      if (y < dirty_.first) dirty_.first = y;
-      if (y + 1 > dirty_.last) dirty_.last = y + 1;
-    }
-  }
-  void mark_all();
 
   int mode_ = text_mode;
   int width_ = 0;
@@ -99,5 +80,4 @@ class VideoAdapter {
   std::vector<ColourIndex> frame_;
   std::array<Rgb, 16> palette_{};
   uint64_t changes_ = 0;
-  RowSpan dirty_;
 };

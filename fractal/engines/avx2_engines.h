@@ -1,8 +1,8 @@
 // The AVX2 row engines. Call them only when cpu_has_avx2() (AVX2 and FMA, which
 // every processor with AVX2 has); see row_engine.h for their promise.
-// Lanes: 8 x 32-bit (fixed point) or 4 doubles (real paths), in
-// `Vectors` independent vectors interleaved; an ended lane takes the row's
-// next point at once.
+// Lanes: 8 x 32-bit (fixed point) or 4 doubles (real paths), in two
+// independent vectors interleaved; an ended lane takes the row's next point
+// at once. All of them detect cycles exactly.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +12,16 @@
 static inline bool cpu_has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
 // The fixed-point path on 16-bit pairs of each point's state while it stays
-// small, `Steps` iterations between checks.
-template <int Vectors, int Steps, bool Cycles>
+// small, four iterations between checks.
 void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands);
 
 #if defined(CPLANE_ARITH_EXTENDED)
 // cplane's real path: 4 doubles per vector, every iteration checked to be the
 // extended-precision one, lane by lane, else done on the coprocessor.
-template <int Vectors, bool Cycles>
 void real_x87_row_avx2(const RowInputs& row, uint8_t* bands);
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
-template <int Vectors, bool Cycles>
+// cplane-sw's real path: 4 doubles per vector, each operation rounded as the
+// per-point kernel's.
 void real_sw_row_avx2(const RowInputs& row, uint8_t* bands);
 #endif

@@ -19,7 +19,7 @@
 // The lanes run windows of `steps` iterations with no per-iteration bookkeeping:
 // each iteration only ORs its square sum into a flag word and writes the state
 // to the window's record. After a window, a lane whose flag has any of the top
-// four bits set, or whose budget ends within the window, or (with Cycles) whose
+// four bits set, or whose budget ends within the window, or whose
 // state repeats a saved one, is resolved from the record by the scalar kernel:
 // the first flagged iteration is an escape where both words are unsaturated;
 // otherwise the point goes on from the state before it on 32-bit scalars, with
@@ -39,6 +39,8 @@
 namespace {
 
 constexpr int lanes = 8;
+constexpr int vectors = 2;  // interleaved
+constexpr int steps = 4;    // iterations a window
 constexpr int32_t start_bound = (1 << 14) - 1;  // |X0|, |Y0| at most this
 constexpr int32_t constant_bound = 1 << 24;     // |CR|, |CI| at most this
 // Cycles are looked for every 16 iterations: where no orbit settles, the
@@ -48,17 +50,16 @@ constexpr int cycle_interval = 16;
 
 // Windows are numbered from 0 in a row. A lane's point starts with window
 // `first`; after window t its count, if it has not flagged, is
-// (t - first + 1) * Steps.
-template <int V, int Steps>
+// (t - first + 1) * steps.
 struct alignas(32) PairLanes {
-  int32_t w[V * lanes];  // the state: X in the low word, Y in the high word
-  int32_t cr64[V * lanes], ci64[V * lanes];
-  int32_t first[V * lanes];  // the window the lane's point started with
-  int32_t saved[V * lanes];  // a state the orbit had at an earlier window's end
-  int32_t save_at[V * lanes];  // the window after which to save the state next
-  int32_t record[Steps + 1][V * lanes];  // the state at the window's start and after each iteration
-  int32_t last[V * lanes];  // the window within which the budget ends
-  int point[V * lanes];     // -1 for an empty lane
+  int32_t w[vectors * lanes];  // the state: X in the low word, Y in the high word
+  int32_t cr64[vectors * lanes], ci64[vectors * lanes];
+  int32_t first[vectors * lanes];  // the window the lane's point started with
+  int32_t saved[vectors * lanes];  // a state the orbit had at an earlier window's end
+  int32_t save_at[vectors * lanes];  // the window after which to save the state next
+  int32_t record[steps + 1][vectors * lanes];  // the state at the window's start and after each iteration
+  int32_t last[vectors * lanes];  // the window within which the budget ends
+  int point[vectors * lanes];     // -1 for an empty lane
 };
 
 inline uint32_t arith_shift_right(uint32_t v, int s) { return static_cast<uint32_t>(static_cast<int32_t>(v) >> s); }
@@ -70,8 +71,7 @@ inline int32_t pair_of(int32_t x, int32_t y) {
 }
 
 // The kernel on 32-bit scalars from state (x, y) with count i, to the end of the
-// point; with Cycles an exactly repeating state ends it with the budget.
-template <bool Cycles>
+// point; an exactly repeating state ends it with the budget.
 int32_t finish_on_scalars(uint32_t x, uint32_t y, uint32_t cr, uint32_t ci, int32_t i, int32_t n) {
   uint32_t xx = x * x, yy = y * y;
   uint32_t saved_x = x, saved_y = y;
@@ -85,10 +85,8 @@ int32_t finish_on_scalars(uint32_t x, uint32_t y, uint32_t cr, uint32_t ci, int3
     yy = y * y;
     if (static_cast<int32_t>(arith_shift_right(xx + yy, 26)) > 3) break;
     ++i;
-    if constexpr (Cycles) {
-      if (x == saved_x && y == saved_y) return n;
-      if (i == next_save) saved_x = x, saved_y = y, next_save *= 2;
-    }
+    if (x == saved_x && y == saved_y) return n;
+    if (i == next_save) saved_x = x, saved_y = y, next_save *= 2;
   }
   return i;
 }
@@ -101,20 +99,19 @@ inline bool fits_fast_path(const FixedPoints& p, int k) {
 
 // The row's lanes and their points; `window` is the number of the window
 // about to run.
-template <int V, int Steps, bool Cycles>
 struct PairRow {
   const FixedPoints& points;
   int count;
   int16_t n;
   BandScale scale;
   uint8_t* bands;
-  PairLanes<V, Steps> s;
+  PairLanes s;
   int next = 0;
   int live = 0;
   int32_t window = 0;
   int32_t budget_window = INT32_MAX;  // the first window within which a lane's budget ends
 
-  static constexpr int32_t windows_per_budget(int16_t n) { return (n + Steps - 1) / Steps; }
+  static constexpr int32_t windows_per_budget(int16_t n) { return (n + steps - 1) / steps; }
 
   // Gives lane j the row's next point that fits the fast path, starting with
   // window `start`, and computes the others on scalars on the way; leaves the
@@ -134,7 +131,7 @@ struct PairRow {
         if (s.last[j] < budget_window) budget_window = s.last[j];
         return;
       }
-      const int32_t c = finish_on_scalars<Cycles>(static_cast<uint32_t>(points.x[next]),
+      const int32_t c = finish_on_scalars(static_cast<uint32_t>(points.x[next]),
                                                    static_cast<uint32_t>(points.y[next]),
                                                    static_cast<uint32_t>(points.cr[next]),
                                                    static_cast<uint32_t>(points.ci[next]), 0, n);
@@ -149,23 +146,23 @@ struct PairRow {
   // The count of lane j after window `window`, given that it flagged, ended
   // its budget or repeated a saved state there.
   int32_t resolved_count(int j) const {
-    const int32_t count_at_start = (window - s.first[j]) * Steps;
+    const int32_t count_at_start = (window - s.first[j]) * steps;
     const int32_t left_at_start = n - count_at_start;
     uint32_t flagged = 0;  // bit k-1 for iteration k of the window
 #pragma GCC unroll 16
-    for (int k = 1; k <= Steps; ++k) {
+    for (int k = 1; k <= steps; ++k) {
       const int32_t x = low_word(s.record[k][j]), y = high_word(s.record[k][j]);
       const auto sum = static_cast<uint32_t>(x * x) + static_cast<uint32_t>(y * y);
       flagged |= static_cast<uint32_t>((sum >> 28) != 0) << (k - 1);
     }
-    if (left_at_start < Steps) flagged &= (1u << left_at_start) - 1;  // iterations within the budget
+    if (left_at_start < steps) flagged &= (1u << left_at_start) - 1;  // iterations within the budget
     if (flagged == 0) return n;  // the budget ended within the window, or the state repeated
     const int k = __builtin_ctz(flagged) + 1;
     const int32_t i = count_at_start + k - 1;
     const int32_t x = low_word(s.record[k][j]), y = high_word(s.record[k][j]);
     if (x > -32768 && x < 32767 && y > -32768 && y < 32767) return i;  // escaped, S as the kernel has it
     const int32_t from = s.record[k - 1][j];
-    return finish_on_scalars<Cycles>(static_cast<uint32_t>(low_word(from)), static_cast<uint32_t>(high_word(from)),
+    return finish_on_scalars(static_cast<uint32_t>(low_word(from)), static_cast<uint32_t>(high_word(from)),
                                      static_cast<uint32_t>(s.cr64[j] / 64), static_cast<uint32_t>(s.ci64[j] / 64), i,
                                      n);
   }
@@ -175,7 +172,7 @@ struct PairRow {
   void resolve_lanes(uint64_t resolve) {
     if (window == budget_window) {
       budget_window = INT32_MAX;
-      for (int j = 0; j < V * lanes; ++j) {
+      for (int j = 0; j < vectors * lanes; ++j) {
         if (s.last[j] == window) resolve |= uint64_t{1} << j;
         else if (s.last[j] < budget_window) budget_window = s.last[j];
       }
@@ -192,10 +189,9 @@ struct PairRow {
 #define LANES(f) reinterpret_cast<__m256i*>(&r.s.f[v * lanes])
 
 // Runs windows until every lane is empty. After a window in which a lane
-// flagged, ended its budget or (with Cycles) repeated a saved state, the
+// flagged, ended its budget or repeated a saved state, the
 // lanes go to memory to be resolved and refilled, and are loaded again.
-template <int V, int Steps, bool Cycles>
-void run_lanes(PairRow<V, Steps, Cycles>& r) {
+void run_pair_windows(PairRow& r) {
   const __m256i negate_high = _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0001u));
   // packs_epi32(A, B) leaves per 128-bit half the words A0 A1 A2 A3 B0 B1 B2 B3;
   // these put A_j, B_j (or B_j, A_j) into 32-bit lane j.
@@ -206,23 +202,23 @@ void run_lanes(PairRow<V, Steps, Cycles>& r) {
   const __m256i swap_words = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6,
                                               7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
   const __m256i top_bits = _mm256_set1_epi32(static_cast<int32_t>(0xF0000000u));
-  constexpr int windows_per_cycle_check = cycle_interval / Steps > 0 ? cycle_interval / Steps : 1;
-  __m256i w[V], ws[V], flag[V];
+  constexpr int windows_per_cycle_check = cycle_interval / steps > 0 ? cycle_interval / steps : 1;
+  __m256i w[vectors], ws[vectors], flag[vectors];
 #pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) {
+  for (int v = 0; v < vectors; ++v) {
     w[v] = _mm256_load_si256(LANES(w));
     ws[v] = _mm256_shuffle_epi8(w[v], swap_words);
   }
   for (;; ++r.window) {
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
+    for (int v = 0; v < vectors; ++v) {
       _mm256_store_si256(LANES(record[0]), w[v]);
       flag[v] = _mm256_setzero_si256();
     }
 #pragma GCC unroll 16
-    for (int k = 1; k <= Steps; ++k) {
+    for (int k = 1; k <= steps; ++k) {
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
+      for (int v = 0; v < vectors; ++v) {
         const __m256i d = _mm256_madd_epi16(w[v], _mm256_sign_epi16(w[v], negate_high));
         const __m256i e = _mm256_madd_epi16(w[v], ws[v]);
         const __m256i a = _mm256_srai_epi32(_mm256_add_epi32(d, _mm256_load_si256(LANES(cr64))), 13);
@@ -236,13 +232,13 @@ void run_lanes(PairRow<V, Steps, Cycles>& r) {
     }
     __m256i any_flag = flag[0];
 #pragma GCC unroll 8
-    for (int v = 1; v < V; ++v) any_flag = _mm256_or_si256(any_flag, flag[v]);
+    for (int v = 1; v < vectors; ++v) any_flag = _mm256_or_si256(any_flag, flag[v]);
     const bool flagged = !_mm256_testz_si256(any_flag, top_bits);
     uint64_t repeated = 0;
-    if constexpr (Cycles) if ((r.window + 1) % windows_per_cycle_check == 0) {
+    if ((r.window + 1) % windows_per_cycle_check == 0) {
       const __m256i now = _mm256_set1_epi32(r.window);
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
+      for (int v = 0; v < vectors; ++v) {
         const __m256i saved = _mm256_load_si256(LANES(saved));
         const __m256i save_at = _mm256_load_si256(LANES(save_at));
         const __m256i same = _mm256_cmpeq_epi32(w[v], saved);
@@ -259,7 +255,7 @@ void run_lanes(PairRow<V, Steps, Cycles>& r) {
     if (!flagged && !repeated && r.window != r.budget_window) continue;
     uint64_t resolve = repeated;
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
+    for (int v = 0; v < vectors; ++v) {
       _mm256_store_si256(LANES(w), w[v]);
       const __m256i calm = _mm256_cmpeq_epi32(_mm256_and_si256(flag[v], top_bits), _mm256_setzero_si256());
       resolve |= static_cast<uint64_t>(static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(calm)) & 0xFF))
@@ -268,7 +264,7 @@ void run_lanes(PairRow<V, Steps, Cycles>& r) {
     r.resolve_lanes(resolve);
     if (r.live == 0) return;
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
+    for (int v = 0; v < vectors; ++v) {
       w[v] = _mm256_load_si256(LANES(w));
       ws[v] = _mm256_shuffle_epi8(w[v], swap_words);
     }
@@ -279,7 +275,6 @@ void run_lanes(PairRow<V, Steps, Cycles>& r) {
 
 }  // namespace
 
-template <int V, int Steps, bool Cycles>
 void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   if (row.count > row_buffer_size) {  // longer than any screen row: in pieces
@@ -287,22 +282,14 @@ void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
     for (int k = 0; k < row.count; k += row_buffer_size) {
       piece.count = row.count - k < row_buffer_size ? row.count - k : row_buffer_size;
       piece.zr = row.zr + k, piece.zi = row.zi + k, piece.cr = row.cr + k, piece.ci = row.ci + k;
-      fixed_pairs_row_avx2<V, Steps, Cycles>(piece, bands + k);
+      fixed_pairs_row_avx2(piece, bands + k);
     }
     return;
   }
   FixedPoints points;
   convert_row(row, points);
-  PairRow<V, Steps, Cycles> r{points, row.count, row.n, band_scale_of(row.n), bands, {}};
-  for (int j = 0; j < V * lanes; ++j) r.fill_lane(j, 0);
-  if (r.live > 0) run_lanes(r);
+  PairRow r{points, row.count, row.n, band_scale_of(row.n), bands, {}};
+  for (int j = 0; j < vectors * lanes; ++j) r.fill_lane(j, 0);
+  if (r.live > 0) run_pair_windows(r);
 }
 
-template void fixed_pairs_row_avx2<1, 4, true>(const RowInputs&, uint8_t*);
-template void fixed_pairs_row_avx2<2, 4, true>(const RowInputs&, uint8_t*);
-template void fixed_pairs_row_avx2<2, 8, true>(const RowInputs&, uint8_t*);
-template void fixed_pairs_row_avx2<3, 4, true>(const RowInputs&, uint8_t*);
-template void fixed_pairs_row_avx2<1, 8, false>(const RowInputs&, uint8_t*);
-template void fixed_pairs_row_avx2<2, 4, false>(const RowInputs&, uint8_t*);
-template void fixed_pairs_row_avx2<2, 8, false>(const RowInputs&, uint8_t*);
-template void fixed_pairs_row_avx2<3, 4, false>(const RowInputs&, uint8_t*);

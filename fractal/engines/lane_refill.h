@@ -15,7 +15,7 @@
 #include "fractal/escape_band.h"
 
 template <class Kernel, int K>
-void run_lanes(const RowInputs& row, uint8_t* bands) {
+void run_scalar_lanes(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   typename Kernel::State lane[K];

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int lanes = real_lanes_per_vector;
+constexpr int vectors = 2;  // interleaved, to hide the latency of each iteration's chain
 constexpr int steps_per_check = 4;
 // Cycles are looked for at every fourth check (every 16 iterations): where no
 // orbit settles, the comparisons and saves would otherwise cost a fifth of the
@@ -33,15 +34,14 @@ constexpr double escape_threshold = 0x1.000001p2;
 // empty). A done lane keeps its count: only active lanes count iterations, and
 // the rest of its state is left to run on unused. Cycles are looked for as in
 // the fixed-point engine.
-template <int V, bool Cycles>
-void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
-  __m256d x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V];
-  __m256i ns[V], i[V], done[V];
+void iterate_sw_lanes_until_done(RealLanes<vectors>& s, int16_t n, int target) {
+  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors], cr[vectors], ci[vectors], sx[vectors], sy[vectors];
+  __m256i ns[vectors], i[vectors], done[vectors];
 #pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) {
+  for (int v = 0; v < vectors; ++v) {
     x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
     cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), done[v] = LOADI(done);
-    if constexpr (Cycles) sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
+    sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
   }
   const __m256d two = _mm256_set1_pd(2.0);
   const __m256d threshold = _mm256_set1_pd(escape_threshold);
@@ -55,7 +55,7 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
 #pragma GCC unroll 4
     for (int u = 0; u < steps_per_check; ++u) {
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
+      for (int v = 0; v < vectors; ++v) {
         const __m256d t = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(_mm256_sub_pd(xx[v], yy[v]), cr[v])));
         y[v] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(x[v], y[v]), two), ci[v]);
         x[v] = t;
@@ -69,10 +69,10 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
       }
     }
     done_bits = 0;
-    const bool cycle_check = Cycles && ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
-      if constexpr (Cycles) if (cycle_check) {
+    for (int v = 0; v < vectors; ++v) {
+      if (cycle_check) {
         const __m256i active = _mm256_cmpeq_epi64(done[v], zero);
         const __m256i bx = _mm256_castpd_si256(x[v]), by = _mm256_castpd_si256(y[v]);
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx[v])),
@@ -93,10 +93,10 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
     }
   } while (done_lanes < target);
 #pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) {
+  for (int v = 0; v < vectors; ++v) {
     STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
     STOREI(i, i[v]), STOREI(done, done[v]);
-    if constexpr (Cycles) STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
+    STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
   }
 }
 
@@ -107,22 +107,14 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
 
 }  // namespace
 
-template <int V, bool Cycles>
 void real_sw_row_avx2(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
-  constexpr int total = V * lanes;
-  RealLanes<V> s;
+  constexpr int total = vectors * lanes;
+  RealLanes<vectors> s;
   run_vector_lanes<total>(
       s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_until_done<V, Cycles>(s, row.n, target); });
+      [&](int target) { iterate_sw_lanes_until_done(s, row.n, target); });
 }
 
-template void real_sw_row_avx2<1, true>(const RowInputs&, uint8_t*);
-template void real_sw_row_avx2<2, true>(const RowInputs&, uint8_t*);
-template void real_sw_row_avx2<3, true>(const RowInputs&, uint8_t*);
-template void real_sw_row_avx2<4, true>(const RowInputs&, uint8_t*);
-template void real_sw_row_avx2<2, false>(const RowInputs&, uint8_t*);
-template void real_sw_row_avx2<3, false>(const RowInputs&, uint8_t*);
-template void real_sw_row_avx2<4, false>(const RowInputs&, uint8_t*);
 #endif

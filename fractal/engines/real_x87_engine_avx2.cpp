@@ -51,6 +51,7 @@
 namespace {
 
 constexpr int lanes = real_lanes_per_vector;
+constexpr int vectors = 2;  // interleaved, to hide the latency of each iteration's chain
 constexpr int steps_per_check = 4;
 constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterations
 
@@ -169,16 +170,15 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
 
 // Iterates every vector until at least `target` lanes are done (ended or
 // empty), as the cplane-sw engine does; a done lane keeps its count.
-template <int V, bool Cycles>
-void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
+void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int target) {
   const Constants k;
-  __m256d x[V], y[V], xx[V], yy[V], cr[V], ci[V], sx[V], sy[V];
-  __m256i ns[V], i[V], done[V];
+  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors], cr[vectors], ci[vectors], sx[vectors], sy[vectors];
+  __m256i ns[vectors], i[vectors], done[vectors];
 #pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) {
+  for (int v = 0; v < vectors; ++v) {
     x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
     cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), done[v] = LOADI(done);
-    if constexpr (Cycles) sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
+    sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
   }
   const __m256i zero = _mm256_setzero_si256();
   const __m256i budget = _mm256_set1_epi64x(n);
@@ -189,7 +189,7 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
   do {
     for (int u = 0; u < steps_per_check; ++u) {
 #pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
+      for (int v = 0; v < vectors; ++v) {
         const int live = ~_mm256_movemask_pd(_mm256_castsi256_pd(done[v])) & 0xF;
         const StepResult r = checked_step(k, x[v], y[v], xx[v], yy[v], cr[v], ci[v], live, fallbacks);
         x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
@@ -200,10 +200,10 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
       }
     }
     done_bits = 0;
-    const bool cycle_check = Cycles && ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
-      if constexpr (Cycles) if (cycle_check) {
+    for (int v = 0; v < vectors; ++v) {
+      if (cycle_check) {
         const __m256i active = _mm256_cmpeq_epi64(done[v], zero);
         const __m256i bx = _mm256_castpd_si256(x[v]), by = _mm256_castpd_si256(y[v]);
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx[v])),
@@ -224,10 +224,10 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
     }
   } while (done_lanes < target);
 #pragma GCC unroll 8
-  for (int v = 0; v < V; ++v) {
+  for (int v = 0; v < vectors; ++v) {
     STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
     STOREI(i, i[v]), STOREI(done, done[v]);
-    if constexpr (Cycles) STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
+    STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
   }
 }
 
@@ -238,22 +238,16 @@ void iterate_until_done(RealLanes<V>& s, int16_t n, int target) {
 
 }  // namespace
 
-template <int V, bool Cycles>
 void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
-  constexpr int total = V * lanes;
-  RealLanes<V> s;
+  constexpr int total = vectors * lanes;
+  RealLanes<vectors> s;
   run_vector_lanes<total>(
       s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_until_done<V, Cycles>(s, row.n, target); });
+      [&](int target) { iterate_checked_lanes_until_done(s, row.n, target); });
 }
 
-template void real_x87_row_avx2<1, true>(const RowInputs&, uint8_t*);
-template void real_x87_row_avx2<2, true>(const RowInputs&, uint8_t*);
-template void real_x87_row_avx2<3, true>(const RowInputs&, uint8_t*);
-template void real_x87_row_avx2<2, false>(const RowInputs&, uint8_t*);
-template void real_x87_row_avx2<3, false>(const RowInputs&, uint8_t*);
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
                             double* ny, bool* escaped, int& fallbacks) {

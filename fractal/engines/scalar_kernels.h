@@ -1,8 +1,8 @@
 // One-iteration kernels of both paths for the lane driver, written with the
 // same expressions as escape_band, so each lane's orbit is the kernel's orbit
-// bit for bit. With Cycles, an orbit whose state repeats exactly is ended with
-// the count of the budget (it can never escape): the state is saved whenever
-// the count reaches a power of two and compared after every iteration (Brent).
+// bit for bit. An orbit whose state repeats exactly is ended with the count of
+// the budget (it can never escape): the state is saved whenever the count
+// reaches a power of two and compared after every iteration (Brent).
 #pragma once
 
 #include <cmath>
@@ -26,7 +26,6 @@ inline auto bits_of(T v) {
   }
 }
 
-template <bool Cycles>
 struct RealKernel {
   // x always holds a single-precision value (the start value, then each stored
   // t), so it is kept as a float: the store that rounds t is the state itself,
@@ -62,30 +61,27 @@ struct RealKernel {
     const long double m = widen(nx) * nx + widen(ny) * ny;
 #else
     const double m_double = nx * nx + ny * ny;
-    const float m = m_double >= 0x1.ffffffp127 ? INFINITY : static_cast<float>(m_double);
+    const float m = too_large_for_float(m_double) ? INFINITY : static_cast<float>(m_double);
 #endif
     if (m > 4.0) return true;
     ++s.i;
     if (s.i == s.n) return true;
-    if constexpr (Cycles) {
-      const uint32_t bx = bits_of(s.x);
-      const uint64_t by = bits_of(s.y);
-      if (bx == s.saved_x && by == s.saved_y) {
-        s.i = s.n;
-        return true;
-      }
-      if (s.i == s.next_save) {
-        s.saved_x = bx;
-        s.saved_y = by;
-        s.next_save *= 2;
-      }
+    const uint32_t bx = bits_of(s.x);
+    const uint64_t by = bits_of(s.y);
+    if (bx == s.saved_x && by == s.saved_y) {
+      s.i = s.n;
+      return true;
+    }
+    if (s.i == s.next_save) {
+      s.saved_x = bx;
+      s.saved_y = by;
+      s.next_save *= 2;
     }
     return false;
   }
   static int16_t count(const State& s) { return s.i; }
 };
 
-template <bool Cycles>
 struct FixedKernel {
   struct State {
     uint32_t x, y, xx, yy, cr, ci;
@@ -116,16 +112,14 @@ struct FixedKernel {
     if (static_cast<int32_t>(asr32(s.xx + s.yy, 26)) > 3) return true;
     ++s.i;
     if (s.i == s.n) return true;
-    if constexpr (Cycles) {
-      if (s.x == s.saved_x && s.y == s.saved_y) {
-        s.i = s.n;
-        return true;
-      }
-      if (s.i == s.next_save) {
-        s.saved_x = s.x;
-        s.saved_y = s.y;
-        s.next_save *= 2;
-      }
+    if (s.x == s.saved_x && s.y == s.saved_y) {
+      s.i = s.n;
+      return true;
+    }
+    if (s.i == s.next_save) {
+      s.saved_x = s.x;
+      s.saved_y = s.y;
+      s.next_save *= 2;
     }
     return false;
   }

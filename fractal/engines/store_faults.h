@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-inline bool store_float_faults(long double v) {
-  return !(std::fabs(v) < 0x1.ffffffp127L) && !std::isnan(v);
-}
-inline bool store_float_faults(double v) { return !(std::fabs(v) < 0x1.ffffffp127) && !std::isnan(v); }
+#include "common/arith.h"
+
+inline bool store_float_faults(long double v) { return too_large_for_float(v); }
+inline bool store_float_faults(double v) { return too_large_for_float(v); }
 inline bool store_float_faults(float v) { return std::isinf(v); }

@@ -11,11 +11,11 @@
 
 #include "fractal/engines/band_scale.h"
 
-// start_lane(j, k) puts the row's point k into lane j; iterate_until_done(target)
+// start_lane(j, k) puts the row's point k into lane j; iterate_lanes(target)
 // iterates every lane until at least `target` lanes are done.
-template <int total, class Lanes, class StartLane, class IterateUntilDone>
+template <int total, class Lanes, class StartLane, class IterateLanes>
 inline void run_vector_lanes(Lanes& s, int count, BandScale scale, uint8_t* bands, StartLane start_lane,
-                             IterateUntilDone iterate_until_done) {
+                             IterateLanes iterate_lanes) {
   constexpr int batch = total / 4 > 0 ? total / 4 : 1;
   int next = 0;
   int live = 0;
@@ -33,7 +33,7 @@ inline void run_vector_lanes(Lanes& s, int count, BandScale scale, uint8_t* band
   while (live > 0) {
     const int remaining = count - next;
     const int wanted = remaining > 0 ? (batch < live ? batch : live) : live;
-    iterate_until_done(total - live + wanted);
+    iterate_lanes(total - live + wanted);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 NonePresentation::NonePresentation(std::unique_ptr<KeySource> keys, TextSink sink, std::function<void()> flush)
     : keys_(std::move(keys)), sink_(std::move(sink)), flush_(std::move(flush)) {}
 
@@ -14,6 +17,41 @@ void NonePresentation::text_written(std::string_view text) { sink_(text); }
 
 void NonePresentation::screen_cleared() { sink_("\f"); }
 
+namespace {
+
+// Standard output as the headless presentation writes it: the first failure is
+// kept with the system's reason and later text is dropped, so that the run goes
+// on (and its screen prints are made) when nobody reads the text any more.
+struct StandardOutput {
+  void write(std::string_view text) {
+    if (!failure.empty()) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) failed();
+  }
+  void flush() {
+    if (!failure.empty()) return;
+    errno = 0;
+    if (std::fflush(stdout) != 0) failed();
+  }
+  void failed() { failure = std::strerror(errno != 0 ? errno : EIO); }
+  std::string failure;
+};
+
+class StandardOutputPresentation final : public NonePresentation {
+ public:
+  StandardOutputPresentation(std::unique_ptr<KeySource> keys, std::shared_ptr<StandardOutput> out)
+      : NonePresentation(
+            std::move(keys), [out](std::string_view text) { out->write(text); }, [out] { out->flush(); }),
+        out_(std::move(out)) {}
+  void restore() override { out_->flush(); }
+  std::string lost_output() const override { return out_->failure; }
+
+ private:
+  std::shared_ptr<StandardOutput> out_;
+};
+
+}  // namespace
+
 std::unique_ptr<Presentation> make_none_presentation(const char* cplane_keys) {
   std::unique_ptr<KeySource> keys;
   if (cplane_keys != nullptr) {
@@ -21,7 +59,5 @@ std::unique_ptr<Presentation> make_none_presentation(const char* cplane_keys) {
   } else {
     keys = ByteKeyScript::from_fd(STDIN_FILENO);
   }
-  return std::make_unique<NonePresentation>(
-      std::move(keys), [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); },
-      [] { std::fflush(stdout); });
+  return std::make_unique<StandardOutputPresentation>(std::move(keys), std::make_shared<StandardOutput>());
 }

@@ -29,5 +29,6 @@ class NonePresentation : public Presentation {
 };
 
 // Keys from CPLANE_KEYS when `cplane_keys` is given, else from standard input;
-// text to standard output. Throws KeyScriptError for a bad CPLANE_KEYS.
+// text to standard output. A failed write is kept for lost_output() and the text
+// after it dropped. Throws KeyScriptError for a bad CPLANE_KEYS.
 std::unique_ptr<Presentation> make_none_presentation(const char* cplane_keys);

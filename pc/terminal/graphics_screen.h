@@ -12,7 +12,7 @@
 #include "pc/terminal/colour_256.h"
 #include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/half_blocks.h"
-#include "pc/terminal/indexed_frame.h"
+#include "pc/indexed_frame.h"
 #include "pc/terminal/terminal_io.h"
 
 // The largest pictures drawn. Real terminals stay below them: 1024 columns

@@ -1,20 +1,9 @@
 #include "pc/terminal/kitty_image.h"
 
-#include <png.h>
-
-#include <algorithm>
+#include "pc/png_writer.h"
 
 namespace {
-
 constexpr size_t chunk_size = 4096;
-
-void append_to_string(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-  out->append(reinterpret_cast<const char*>(data), length);
-}
-
-void flush_nothing(png_structp) {}
-
 }  // namespace
 
 std::string base64(const std::string& bytes) {
@@ -34,40 +23,12 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-namespace {
-
-// libpng reports errors by longjmp, so this function holds no object with a
-// destructor; the caller owns the output.
-bool write_png(const IndexedFrame& frame, std::string* out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return false;
-  }
-  png_set_write_fn(png, out, append_to_string, flush_nothing);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const int colours = *std::max_element(frame.pixels.begin(), frame.pixels.end()) + 1;
-  png_color palette[256];
-  for (int i = 0; i < colours; ++i) palette[i] = {frame.palette[i].r, frame.palette[i].g, frame.palette[i].b};
-  png_set_PLTE(png, info, palette, colours);
-  png_write_info(png, info);
-  for (int y = 0; y < frame.height; ++y)
-    png_write_row(png, frame.pixels.data() + static_cast<size_t>(y) * frame.width);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
 std::string png_of_frame(const IndexedFrame& frame) {
-  std::string out;
-  if (frame.empty() || !write_png(frame, &out)) return {};
-  return out;
+  std::string png, error;
+  PngOptions fast;
+  fast.fast = true;
+  if (!encode_indexed_png(frame, fast, png, error)) return {};
+  return png;
 }
 
 void encode_kitty_image(const IndexedFrame& frame, std::string& out) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pc/terminal/indexed_frame.h"
+#include "pc/indexed_frame.h"
 
 // Appends the sequences that show `frame` at the cursor, which does not move.
 void encode_kitty_image(const IndexedFrame& frame, std::string& out);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc/rgb.h"
-#include "pc/terminal/indexed_frame.h"
+#include "pc/indexed_frame.h"
 
 struct PictureSize {
   int width = 0;

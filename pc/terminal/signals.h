@@ -1,12 +1,16 @@
-// Signal handling of the terminal presentation. Terminating signals and
-// faults restore the terminal and then end the process as the signal would
-// have (the shell sees 128 + signal). Suspending (Ctrl-Z) hands the terminal back first and takes it
-// again on resume; a resize and a resume are noted for the next refresh.
+// The terminal's part in the program's signal policy (start/signal_policy.h),
+// and what the policy leaves for the presentation to see. Everything here is
+// async-signal-safe: a signal handler may call it at any moment.
 #pragma once
 
-// Installs the handlers; only once per process.
-void install_terminal_signal_handlers();
+// Before the process stops: the terminal is handed back as it was found
+// (restore_tty), and whether it was taken is remembered for the continue.
+void hand_back_terminal_for_stop();
+// After the process continues: raw mode again if it was on before the stop,
+// and a redraw requested.
+void take_terminal_after_stop();
 
-// True once after the terminal was resized or the process resumed: the
-// screen must be drawn again.
+// Notes that the screen must be drawn again (after a resize or a continue).
+void request_redraw();
+// True once after a request: the screen must be drawn again.
 bool take_redraw_request();

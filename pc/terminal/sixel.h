@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pc/terminal/indexed_frame.h"
+#include "pc/indexed_frame.h"
 
 // Appends the complete sequence, from its introducer to its terminator, to `out`.
 void encode_sixel(const IndexedFrame& frame, std::string& out);

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 
+#include "pc/signals_held.h"
+
 bool write_fully(int fd, std::string_view text) {
+  SignalsHeld held;  // a stop or an end restores the terminal between sequences, never inside one
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;

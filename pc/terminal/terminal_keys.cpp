@@ -1,11 +1,32 @@
 #include "pc/terminal/terminal_keys.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-TerminalKeys::TerminalKeys(int fd, std::string typed_before) : fd_(fd), typed_before_(std::move(typed_before)) {}
+namespace {
+
+constexpr char del = 0x7F;
+
+// The bytes of the terminal's Backspace key: DEL, which terminals send for it,
+// and the erase character of the terminal's settings, unless it is switched off
+// or a byte that means another key (NUL, ESC, CR, LF).
+std::string backspace_bytes(int fd) {
+  std::string bytes(1, del);
+  struct termios settings;
+  if (tcgetattr(fd, &settings) != 0) return bytes;
+  const cc_t erase = settings.c_cc[VERASE];
+  const bool usable = erase != _POSIX_VDISABLE && erase != 0 && erase != '\x1b' && erase != '\r' && erase != '\n';
+  if (usable && erase != del && erase != '\b') bytes.push_back(static_cast<char>(erase));
+  return bytes;
+}
+
+}  // namespace
+
+TerminalKeys::TerminalKeys(int fd, std::string typed_before)
+    : fd_(fd), typed_before_(std::move(typed_before)), decoder_(backspace_bytes(fd)) {}
 
 int TerminalKeys::poll_timeout(bool wait) const {
   if (!wait) return 0;

@@ -1,6 +1,8 @@
 // Keys from the terminal in raw mode: bytes read as they come and decoded
 // into BIOS KeyWords. An ESC that no other byte follows within a short wait
-// is the Esc key.
+// is the Esc key. The terminal's Backspace is the PC's Backspace (8): DEL
+// (0x7F) and the erase character of the terminal's settings, as they are when
+// TerminalKeys is made, both give 8.
 #pragma once
 
 #include <chrono>

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "pc/monitor.h"
-#include "pc/pc.h"
+#include "pc/monitor_frame.h"
 #include "pc/terminal/graphics_screen.h"
 #include "pc/terminal/mouse_reports.h"
 #include "pc/terminal/kitty_image.h"
-#include "pc/terminal/pc_frame.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminal_io.h"
 #include "pc/terminal/terminal_keys.h"
@@ -110,7 +109,6 @@ class TerminalPresentation final : public Presentation {
         keys_(in_fd, answers.typed),
         screen_(choice, answers.cell_width > 0 ? answers.cell_width : 8,
                 answers.cell_height > 0 ? answers.cell_height : 16),
-        phosphor_(hercules_phosphor(std::getenv("CPLANE_HERCULES_COLOUR"))),
         titles_(has_title()) {}
   ~TerminalPresentation() override { restore(); }
 
@@ -121,6 +119,7 @@ class TerminalPresentation final : public Presentation {
   void screen_cleared() override;
   void refresh(const Monitor& monitor, bool urgent) override;
   void show_message(std::string_view line) override;
+  bool shows_messages() const override { return true; }
   bool holds_standard_error() const override { return owns_terminal_ && isatty(STDERR_FILENO); }
   void restore() override;
 
@@ -143,10 +142,9 @@ class TerminalPresentation final : public Presentation {
   int out_fd_;
   TerminalKeys keys_;
   GraphicsScreen screen_;
-  Rgb phosphor_;
   std::string output_;
   std::string held_text_;  // written while graphics was shown: sent on the way back to text
-  IndexedFrame frame_;
+  MonitorFrame frame_;
   const Monitor* monitor_ = nullptr;  // the monitor this presentation shows, once refresh was called
   bool graphics_shown_ = false;
   bool redraw_ = false;
@@ -350,8 +348,8 @@ void TerminalPresentation::draw(const Monitor& monitor) {
   const VideoAdapter& video = monitor.video();
   const bool adapter_changed = video.changes() != drawn_changes_ || video.mode() != drawn_mode_;
   if (redraw_ || adapter_changed || monitor.shown() == Shown::hercules) {
-    frame_of_pc(monitor, phosphor_, frame_);
-    screen_.draw(frame_, output_);
+    capture_frame(monitor, monitor.phosphor(), frame_);
+    screen_.draw(frame_.picture, output_);
   }
   send();
   drawn_changes_ = video.changes();
@@ -411,7 +409,6 @@ std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_f
     throw std::runtime_error("the terminal presentation needs a terminal on standard input and output");
   const auto forced = forced_graphics_from_environment();
   if (!enter_raw_mode(in_fd)) throw std::runtime_error("cannot put the terminal into raw mode");
-  install_terminal_signal_handlers();
   ProbeAnswers answers;
   if (!forced) answers = probe_terminal(in_fd, out_fd, !is_linux_console(), probe_timeout_ms);
   return std::make_unique<TerminalPresentation>(in_fd, out_fd, choose_graphics(forced, answers), answers);

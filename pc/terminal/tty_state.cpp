@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/signals_held.h"
+
 namespace {
 
 // Kept in plain statics: the signal handlers read them.
@@ -46,6 +48,7 @@ void apply_raw(int fd) {
 }  // namespace
 
 bool enter_raw_mode(int fd) {
+  SignalsHeld held;
   if (!raw_active.load()) {
     settings_saved.store(false);
     if (tcgetattr(fd, &saved_settings) < 0) return false;
@@ -57,7 +60,8 @@ bool enter_raw_mode(int fd) {
   return true;
 }
 
-void reenter_raw_mode() {
+void resume_tty() {
+  SignalsHeld held;
   if (!settings_saved.load()) return;
   apply_raw(tty_fd);
   raw_active.store(true);
@@ -66,8 +70,13 @@ void reenter_raw_mode() {
 void note_alternate_screen(bool active) { alternate_active.store(active); }
 bool alternate_screen_active() { return alternate_active.load(); }
 
-void restore_tty() {
-  if (!raw_active.exchange(false)) return;
+namespace {
+
+// Hands the terminal back; `leave_note` also forgets that the alternate screen
+// was entered. Returns whether raw mode was on.
+bool hand_back(bool leave_note) {
+  SignalsHeld held;
+  if (!raw_active.exchange(false)) return false;
   // A string terminator first ends an image sequence cut short by a signal.
   // The alternate screen is left only if it was entered, so that a terminal
   // without one is not sent a stray sequence; then colours off, cursor shown.
@@ -75,8 +84,16 @@ void restore_tty() {
   static const char leave_alternate[] = "\033[?1049l";
   static const char reset[] = "\033[0m\033[?25h";
   write_all(tty_fd, terminate, sizeof terminate - 1);
-  if (alternate_active.exchange(false)) write_all(tty_fd, leave_alternate, sizeof leave_alternate - 1);
+  const bool alternate = leave_note ? alternate_active.exchange(false) : alternate_active.load();
+  if (alternate) write_all(tty_fd, leave_alternate, sizeof leave_alternate - 1);
   write_all(tty_fd, reset, sizeof reset - 1);
   while (tcsetattr(tty_fd, TCSADRAIN, &saved_settings) < 0 && errno == EINTR) {
   }
+  return true;
 }
+
+}  // namespace
+
+void restore_tty() { hand_back(true); }
+
+bool suspend_tty() { return hand_back(false); }

@@ -1,6 +1,8 @@
 // The terminal's modes as this program changes them, and their restoration.
-// restore_tty() is async-signal-safe: it uses only write() and tcsetattr(), so
-// a signal handler may call it at any moment.
+// restore_tty(), suspend_tty() and resume_tty() are async-signal-safe: they use
+// only write(), tcsetattr() and the signal mask, so a signal handler may call
+// them at any moment; the changes themselves are made with the asynchronous
+// signals held, so that no handler sees half of one.
 #pragma once
 
 // Saves the settings of `fd` (unless raw mode is already on) and puts it into raw mode: no echo, no
@@ -9,8 +11,6 @@
 // Returns false when `fd` is not a terminal.
 bool enter_raw_mode(int fd);
 
-// Re-applies raw mode after the terminal was handed back (e.g. on resume).
-void reenter_raw_mode();
 
 // Notes that the screen shown is the alternate one, so that restoring leaves it.
 void note_alternate_screen(bool active);
@@ -20,3 +20,9 @@ bool alternate_screen_active();
 // colours, shows the cursor and applies the saved settings. Does nothing when
 // raw mode is not on, so it may be called any number of times.
 void restore_tty();
+
+// The same for a stop, keeping the note of the alternate screen so that a stop
+// at any moment of leaving or entering it hands back the main screen; returns
+// whether raw mode was on. resume_tty() applies raw mode again.
+bool suspend_tty();
+void resume_tty();

@@ -1,9 +1,15 @@
 #include "pc/window/console_font.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "pc/presentation.h"
+#include "pc/text_file.h"
+#include "pc/user_message.h"
 
 namespace {
 
@@ -17,13 +23,30 @@ constexpr const char* font_paths[] = {
     "/usr/share/consolefonts/Lat2-VGA16.psf.gz",
 };
 
+// The font CPLANE_FONT names. The name is first opened as the platform opens a
+// named file, so that a FIFO or a device is refused at once instead of waited for.
+BitmapFont load_chosen_font(const std::string& name) {
+  std::string reason;
+  const int fd = open_regular_file(name, reason);
+  if (fd >= 0) {
+    ::close(fd);
+    try {
+      return BitmapFont::load(name);
+    } catch (const std::runtime_error& error) {
+      reason = error.what();
+    }
+  }
+  throw UnusableSetting("CPLANE_FONT=" + shown_in_message(name) + ": " + shown_in_message(reason) +
+                        "; expected a PSF console font file (.psf or .psf.gz)");
+}
+
 }  // namespace
 
 std::span<const char* const> console_font_paths() { return font_paths; }
 
 BitmapFont load_console_font() {
   if (const char* chosen = std::getenv("CPLANE_FONT"); chosen != nullptr && *chosen != '\0')
-    return BitmapFont::load(chosen);
+    return load_chosen_font(chosen);
   for (const char* path : font_paths) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) continue;

@@ -11,6 +11,6 @@
 std::span<const char* const> console_font_paths();
 
 // The font of CPLANE_FONT when it is set, else the first of console_font_paths()
-// that can be read. Throws std::runtime_error saying what to install or set when
-// there is none.
+// that can be read. Throws UnusableSetting when CPLANE_FONT names no font it can
+// read, std::runtime_error saying what to install or set when there is none.
 BitmapFont load_console_font();

@@ -1,7 +1,8 @@
 // The window's keys as the BIOS delivers them. Keys that type a character come
 // from the window's text input (bios_keys_for_text); the others from key presses
 // (bios_key_for): function keys, the cursor keys of both blocks, Enter, Esc,
-// Backspace and Tab. The numeric keypad gives cursor keys while Num Lock is off.
+// Backspace and Tab, each a row of the BIOS key table (pc/bios_keys.h) with the
+// modifiers held. The numeric keypad gives cursor keys while Num Lock is off.
 #pragma once
 
 #include <SDL2/SDL_keyboard.h>

@@ -45,10 +45,22 @@ PictureFit fit_picture(Size screen, Size window) {
   return fit;
 }
 
-Size initial_window_size(Size desktop) {
-  Size room{desktop.w * 9 / 10, desktop.h * 9 / 10};
+Size initial_window_size(Size usable, Size frame) {
+  Size room{usable.w - frame.w, usable.h - frame.h};
   int k = std::min(room.w / 640, room.h / 480);
   if (k >= 1) return {640 * k, 480 * k};
   Size fit = largest_four_by_three(room);
   return {std::max(fit.w, 64), std::max(fit.h, 48)};
+}
+
+std::optional<Point> frame_position(Size screen, Size window, Point at) {
+  Rect place = fit_picture(screen, window).rect;
+  if (place.w <= 0 || place.h <= 0) return std::nullopt;
+  if (at.x < place.x || at.y < place.y || at.x >= place.x + place.w || at.y >= place.y + place.h)
+    return std::nullopt;
+  // The screen pixel under the centre of the window pixel.
+  auto along = [](int from_edge, int length, int pixels) {
+    return int((2L * from_edge + 1) * pixels / (2L * length));
+  };
+  return Point{along(at.x - place.x, place.w, screen.w), along(at.y - place.y, place.h, screen.h)};
 }

@@ -3,6 +3,8 @@
 // that nearly fills the window, smoothly scaled otherwise.
 #pragma once
 
+#include <optional>
+
 struct Size {
   int w = 0, h = 0;
   friend bool operator==(const Size&, const Size&) = default;
@@ -11,6 +13,11 @@ struct Size {
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
 };
 
 struct PictureFit {
@@ -28,7 +35,12 @@ inline constexpr double integer_fill_share = 0.9;
 // The place of a screen of `screen` pixels in a window of `window` pixels.
 PictureFit fit_picture(Size screen, Size window);
 
-// The window's first size on a desktop whose usable area is `desktop`: the largest
-// multiple of 640 x 480 within 90% of it, or the largest 4:3 size there if even
-// 640 x 480 does not fit.
-Size initial_window_size(Size desktop);
+// The window's first size on a desktop whose usable area is `usable`, with
+// `frame` (the part of the window manager's frame that must fit too) beside
+// the window: the largest whole multiple of
+// 640 x 480 that fits, or the largest 4:3 size there if even 640 x 480 does not.
+Size initial_window_size(Size usable, Size frame = {});
+
+// The screen pixel shown at window pixel `at` by fit_picture(screen, window);
+// nothing outside the picture (the bars beside it, or no room at all).
+std::optional<Point> frame_position(Size screen, Size window, Point at);

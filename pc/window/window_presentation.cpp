@@ -11,13 +11,15 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "pc/pc.h"
 #include "pc/window/bitmap_font.h"
 #include "pc/window/console_font.h"
 #include "pc/window/key_map.h"
-#include "pc/window/phosphor.h"
 #include "pc/window/screen_image.h"
 #include "pc/window/sdl_screen.h"
 
@@ -26,19 +28,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto refresh_interval = std::chrono::milliseconds(33);  // a capture at most this often unless urgent
 constexpr auto blink_interval = std::chrono::milliseconds(267);   // the cursor's phase, as on the VGA
-constexpr int idle_wait_ms = 20;  // the window looks for restore() at least this often
-
-// Marks the program's thread as inside the presentation for a scope.
-class Busy {
- public:
-  explicit Busy(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
-  ~Busy() { flag_ = false; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  std::atomic<bool>& flag_;
-};
+constexpr auto message_time = std::chrono::seconds(6);            // a message stays in the title this long
+constexpr auto title_interval = std::chrono::milliseconds(100);   // the title changes at most this often
+// Without a wake-up event of its own (SDL has none to spare), the window looks
+// for captures and restore() this often.
+constexpr int no_wake_event_poll_ms = 20;
+constexpr const char* untitled = "cplane";
 
 // What the last capture saw, to skip captures of an unchanged screen.
 struct Seen {
@@ -49,7 +44,7 @@ struct Seen {
 
 class WindowPresentation final : public Presentation {
  public:
-  WindowPresentation(BitmapFont font, Rgb phosphor) : font_(std::move(font)), phosphor_(phosphor) {
+  explicit WindowPresentation(BitmapFont font) : font_(std::move(font)) {
     std::promise<void> opened;
     std::future<void> result = opened.get_future();
     // Signals are the program's: the window's thread never takes one.
@@ -68,53 +63,71 @@ class WindowPresentation final : public Presentation {
   ~WindowPresentation() override { restore(); }
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
+  void fetch_clicks(std::vector<PointerClick>& clicks) override;
   void refresh(const Monitor& monitor, bool urgent) override;
+  void show_status(std::string_view status) override;
+  void show_message(std::string_view line) override;
   void restore() override;
+  bool shows_messages() const override { return true; }
 
  private:
   // The window's thread.
   void run_window(std::promise<void>& opened);
-  void handle(const SDL_Event& event, SdlScreen& screen, bool& redraw);
+  int wait_ms(Clock::time_point now) const;
+  // What the window's thread has to do before it sleeps again.
+  struct Due {
+    bool draw = true;     // the capture shown is to be drawn into the screen's pages
+    bool present = true;  // the page shown is to be shown again
+  };
+  void handle(const SDL_Event& event, SdlScreen& screen, Due& due);
+  void click(const SDL_MouseButtonEvent& button, const SdlScreen& screen);
+  void take_title(Clock::time_point now);
+  const std::string& wanted_title() const;
+  void show_title(SdlScreen& screen, Clock::time_point now);
   void draw(SdlScreen& screen, bool cursor_on);
   void type(KeyWord key);
+  // The program's thread: hands `change` over to the window under the lock and
+  // wakes it, unless `change` says a wake-up is on its way already.
+  template <typename Change>
+  void hand_over(Change change);
   void wake_window();
 
   const BitmapFont font_;
-  const Rgb phosphor_;
   std::thread thread_;
-  uint32_t wake_event_ = 0;  // an SDL user event: a new capture is waiting
+  uint32_t wake_event_ = 0;  // an SDL user event: a capture, a title or restore() is waiting
 
   std::mutex mutex_;  // guards what follows
   std::condition_variable typed_or_closed_;
   std::deque<KeyWord> typed_;
+  std::vector<PointerClick> clicked_;
   bool closed_ = false;  // the user closed the window
-  std::unique_ptr<ScreenCapture> pending_ = std::make_unique<ScreenCapture>();
+  std::unique_ptr<MonitorFrame> pending_ = std::make_unique<MonitorFrame>();
   bool pending_new_ = false;
+  std::optional<std::string> status_new_, message_new_;  // for the title, not yet taken
 
   // The program's thread only.
-  std::unique_ptr<ScreenCapture> staging_ = std::make_unique<ScreenCapture>();
+  std::unique_ptr<MonitorFrame> staging_ = std::make_unique<MonitorFrame>();
   Clock::time_point last_capture_{};
   Seen seen_;
   bool restored_ = false;
-  // Set while the program's thread is inside this presentation's locks or SDL, so
-  // that restore() from a signal handler does not wait for them (and the process
-  // ends without it).
-  std::atomic<bool> busy_ = false;
   std::atomic<bool> stopping_ = false;  // restore() asked the window to go
 
   // The window's thread only.
-  std::unique_ptr<ScreenCapture> shown_ = std::make_unique<ScreenCapture>();
+  std::unique_ptr<MonitorFrame> shown_ = std::make_unique<MonitorFrame>();
   PixelImage image_;
-  MonoFrame dots_;
+  bool cursor_on_ = true;
+  Clock::time_point next_blink_{};
+  std::string status_, message_, title_ = untitled;
+  Clock::time_point message_until_{}, title_changed_{};
 };
 
 bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   if (restored_) return false;
   bool closed;
   {
-    Busy busy(busy_);
     std::unique_lock lock(mutex_);
-    if (wait) typed_or_closed_.wait(lock, [this] { return !typed_.empty() || closed_; });
+    // A click wakes the wait too: the keyboard turns it into keys at once.
+    if (wait) typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_; });
     closed = closed_;
     if (!closed) keys.insert(keys.end(), typed_.begin(), typed_.end());
     typed_.clear();
@@ -126,6 +139,41 @@ bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   return true;
 }
 
+void WindowPresentation::fetch_clicks(std::vector<PointerClick>& clicks) {
+  if (restored_) return;
+  std::lock_guard lock(mutex_);
+  clicks.insert(clicks.end(), clicked_.begin(), clicked_.end());
+  clicked_.clear();
+}
+
+template <typename Change>
+void WindowPresentation::hand_over(Change change) {
+  if (restored_) return;
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    wake = change();
+  }
+  if (wake) wake_window();
+}
+
+// The status changes with every row drawn: while one is waiting for the window,
+// the next replaces it without another wake-up.
+void WindowPresentation::show_status(std::string_view status) {
+  hand_over([&] {
+    bool waiting = status_new_.has_value();
+    status_new_ = std::string(status);
+    return !waiting;
+  });
+}
+
+void WindowPresentation::show_message(std::string_view line) {
+  hand_over([&] {
+    message_new_ = std::string(line);
+    return true;
+  });
+}
+
 void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   if (restored_) return;
   Clock::time_point now = Clock::now();
@@ -135,25 +183,26 @@ void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   if (seen == seen_ && seen.shown != Shown::hercules) return;
   seen_ = seen;
   last_capture_ = now;
-  capture_screen(monitor, *staging_);
-  Busy busy(busy_);
-  {
-    std::lock_guard lock(mutex_);
+  capture_frame(monitor, monitor.phosphor(), *staging_);
+  hand_over([&] {
     std::swap(staging_, pending_);
     pending_new_ = true;
-  }
-  wake_window();
+    return true;
+  });
 }
 
+// Called on the program's thread only, never from a signal handler: a signal
+// needs nothing of the window, the display server cleans up after the process.
 void WindowPresentation::restore() {
-  if (restored_ || busy_) return;
+  if (restored_) return;
   restored_ = true;
   stopping_ = true;
+  wake_window();
   if (thread_.joinable()) thread_.join();
 }
 
 void WindowPresentation::wake_window() {
-  if (wake_event_ == uint32_t(-1)) return;  // no event to spare: the window looks again at its next timeout
+  if (wake_event_ == uint32_t(-1)) return;  // no event to spare: the window looks again soon
   SDL_Event wake{};
   wake.type = wake_event_;
   SDL_PushEvent(&wake);
@@ -168,43 +217,98 @@ void WindowPresentation::type(KeyWord key) {
 void WindowPresentation::run_window(std::promise<void>& opened) {
   std::unique_ptr<SdlScreen> screen;
   try {
-    screen = std::make_unique<SdlScreen>("cplane");
+    screen = std::make_unique<SdlScreen>(untitled);
     wake_event_ = SDL_RegisterEvents(1);
   } catch (...) {
     opened.set_exception(std::current_exception());
     return;
   }
   opened.set_value();
-  bool cursor_on = true, redraw = true;
-  Clock::time_point next_blink = Clock::now() + blink_interval;
+  Due due;
+  next_blink_ = Clock::now() + blink_interval;
+  // Asleep until something is to be done: an event (a key, the window, a capture
+  // or restore() waking it), the cursor's next phase, a message's end.
   for (;;) {
-    auto until_blink = std::chrono::duration_cast<std::chrono::milliseconds>(next_blink - Clock::now()).count();
-    int timeout = shown_->shown == Shown::text ? int(std::clamp<long>(until_blink, 1, idle_wait_ms)) : idle_wait_ms;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout)) {
-      do handle(event, *screen, redraw);
+    int wait = wait_ms(Clock::now());
+    if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
+      do handle(event, *screen, due);
       while (SDL_PollEvent(&event));
+    } else if (wait < 0) {
+      SDL_Delay(no_wake_event_poll_ms);  // SDL could not wait: look again soon all the same
     }
     if (stopping_) break;
+    Clock::time_point now = Clock::now();
     {
       std::lock_guard lock(mutex_);
       if (pending_new_) {
         std::swap(pending_, shown_);
         pending_new_ = false;
-        redraw = true;
+        due.draw = true;
       }
+      take_title(now);
     }
-    if (Clock::now() >= next_blink) {
-      cursor_on = !cursor_on;
-      next_blink = Clock::now() + blink_interval;
-      redraw |= shown_->shown == Shown::text;
+    show_title(*screen, now);
+    const bool text = shown_->shown == Shown::text;
+    if (text && now >= next_blink_) {
+      cursor_on_ = !cursor_on_;
+      next_blink_ = now + blink_interval;
+      due.present = true;
     }
-    if (redraw) draw(*screen, cursor_on);
-    redraw = false;
+    if (due.draw) {
+      // Both of the text screen's cursor phases, so that a blink is one copy.
+      draw(*screen, false);
+      if (text) draw(*screen, true);
+    }
+    if (due.draw || due.present) screen->present(text && cursor_on_ ? 1 : 0);
+    due = {false, false};
   }
 }
 
-void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, bool& redraw) {
+// How long the window may sleep with nothing happening; -1 for as long as it takes.
+int WindowPresentation::wait_ms(Clock::time_point now) const {
+  std::optional<Clock::time_point> until;
+  auto sooner = [&until](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
+  if (shown_->shown == Shown::text) sooner(next_blink_);
+  if (!message_.empty()) sooner(message_until_);
+  if (wanted_title() != title_) sooner(title_changed_ + title_interval);
+  int poll = wake_event_ == uint32_t(-1) ? no_wake_event_poll_ms : -1;
+  if (!until) return poll;
+  // Rounded up, so that the wake-up finds the moment passed.
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
+  int wait = int(std::clamp<long>(ms, 0, 60'000));
+  return poll < 0 ? wait : std::min(wait, poll);
+}
+
+// Under the lock: the status and message handed over since the last look.
+void WindowPresentation::take_title(Clock::time_point now) {
+  if (status_new_) status_ = std::move(*status_new_);
+  if (message_new_) {
+    message_ = std::move(*message_new_);
+    message_until_ = now + message_time;
+  }
+  status_new_.reset();
+  message_new_.reset();
+}
+
+// A message for its time, else the program's status, else the program's name.
+const std::string& WindowPresentation::wanted_title() const {
+  static const std::string name = untitled;
+  return !message_.empty() ? message_ : !status_.empty() ? status_ : name;
+}
+
+// The title, at most once a title_interval: the status can change far faster than
+// anybody reads it.
+void WindowPresentation::show_title(SdlScreen& screen, Clock::time_point now) {
+  if (!message_.empty() && now >= message_until_) message_.clear();
+  const std::string& title = wanted_title();
+  if (title == title_ || now - title_changed_ < title_interval) return;
+  title_ = title;
+  title_changed_ = now;
+  screen.set_title(title_);
+}
+
+void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, Due& due) {
   switch (event.type) {
     case SDL_QUIT: {
       screen.hide();
@@ -215,11 +319,12 @@ void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, bool&
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        screen.show_again();
+        due.present = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      redraw = true;
+      screen.forget_composed();
+      due.draw = true;
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
@@ -230,6 +335,9 @@ void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, bool&
       }
       break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) click(event.button, screen);
+      break;
     case SDL_TEXTINPUT: {
       std::deque<KeyWord> keys;
       bios_keys_for_text(event.text.text, keys);
@@ -241,23 +349,32 @@ void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, bool&
   }
 }
 
+// A click on the picture, at the position of the monitor's frame under the
+// pointer; the text screen and the bars beside the picture take none.
+void WindowPresentation::click(const SDL_MouseButtonEvent& button, const SdlScreen& screen) {
+  if (shown_->shown == Shown::text) return;
+  std::optional<Point> at = screen.image_position(button.x, button.y);
+  if (!at) return;
+  std::lock_guard lock(mutex_);
+  clicked_.push_back({at->x, at->y, button.clicks == 2});
+  typed_or_closed_.notify_all();
+}
+
 void WindowPresentation::draw(SdlScreen& screen, bool cursor_on) {
   switch (shown_->shown) {
     case Shown::text:
       draw_text_screen(*shown_, font_, cursor_on, image_);
       break;
     case Shown::graphics:
-      draw_graphics(*shown_, image_);
-      break;
     case Shown::hercules:
-      draw_hercules(*shown_, phosphor_, dots_, image_);
+      draw_picture(shown_->picture, image_);
       break;
   }
-  screen.show(image_);
+  screen.load(cursor_on ? 1 : 0, image_);
 }
 
 }  // namespace
 
 std::unique_ptr<Presentation> make_window_presentation() {
-  return std::make_unique<WindowPresentation>(load_console_font(), phosphor_from_environment());
+  return std::make_unique<WindowPresentation>(load_console_font());
 }

@@ -1,8 +1,12 @@
 // The window presentation: the PC's monitor in an SDL window and its keyboard.
 // The window lives on a thread of its own, so it keeps answering (moving,
 // resizing, closing, the cursor's blink) however long the program computes
-// between two calls. Alt+Enter toggles full screen. Closing the window ends the
-// program as End does: fetch_keys throws ProgramExit{0} once the window is gone.
+// between two calls, and sleeps while nothing changes. Alt+Enter toggles full
+// screen. The title shows the program's status, or a message for some seconds.
+// A click on the picture is handed on by fetch_clicks at the frame position under
+// the pointer (the second click of a double click takes it); clicks on the text
+// screen or beside the picture are ignored. Closing the window ends the program
+// as End does: fetch_keys throws ProgramExit{0} once the window is gone.
 // Hercules dots take the colour CPLANE_HERCULES_COLOUR names (default white).
 #pragma once
 

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 import png_read
@@ -56,8 +57,12 @@ def parse_arguments():
 
 
 class Run:
-    def __init__(self, status, stdout, stderr, directory):
+    """A finished run: its status (-n when signal n ended it), its output, the
+    directory it ran in, and the CPU and wall-clock seconds it took."""
+
+    def __init__(self, status, stdout, stderr, directory, cpu=0.0, wall=0.0):
         self.status, self.stdout, self.stderr, self.directory = status, stdout, stderr, directory
+        self.cpu, self.wall = cpu, wall
 
     def screen(self, number):
         path = os.path.join(self.directory, "screen-%03d.png" % number)
@@ -82,18 +87,60 @@ def new_directory():
     return d
 
 
-def run_program(program, script, args=(), directory=None, env_extra=None, timeout=60):
-    """Runs cplane (X87) or cplane-sw (SW) headless with the key script on
-    stdin, in `directory` (default: a new one), where its prints land."""
-    if directory is None:
-        directory = new_directory()
+def environment(directory, extra=None):
+    """The environment of a headless run whose prints land in `directory`."""
     env = dict(os.environ)
     env.pop("CPLANE_KEYS", None)
     env.update({"CPLANE_DISPLAY": "none", "CPLANE_SCREENSHOT_DIR": directory})
-    env.update(env_extra or {})
-    done = subprocess.run([PROGRAMS[program], *args], input=script, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, cwd=directory, env=env, timeout=timeout)
-    return Run(done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), directory)
+    env.update(extra or {})
+    return env
+
+
+def exit_status(wait_status):
+    if os.WIFSIGNALED(wait_status):
+        return -os.WTERMSIG(wait_status)
+    return os.WEXITSTATUS(wait_status)
+
+
+def cpu_seconds(pid):
+    """User and system time of a running process, from /proc."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_measured(proc, deadline, what):
+    """Waits for the child with its CPU time (os.wait4); kills it past the deadline.
+    Returns the status, the CPU seconds and the wall-clock seconds."""
+    start = time.monotonic()
+    while True:
+        pid, wait_status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid == proc.pid:
+            proc.returncode = exit_status(wait_status)
+            return proc.returncode, usage.ru_utime + usage.ru_stime, time.monotonic() - start
+        if time.monotonic() - start > deadline:
+            proc.kill()
+            proc.wait()
+            raise Failure("%s: still running after %.0f s" % (what or "run", deadline))
+        time.sleep(0.005)
+
+
+def run_program(program, script, args=(), directory=None, env_extra=None, timeout=60, what="", stdout=None):
+    """Runs cplane (X87) or cplane-sw (SW) headless with the key script on
+    standard input (a file, so that the end of input is real), in `directory`
+    (default: a new one), where its prints land. `stdout`: a file to write the
+    output to instead of capturing it."""
+    if directory is None:
+        directory = new_directory()
+    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        stdin.write(script)
+        stdin.seek(0)
+        proc = subprocess.Popen([PROGRAMS[program], *args], stdin=stdin, stdout=out if stdout is None else stdout,
+                                stderr=err, cwd=directory, env=environment(directory, env_extra))
+        status, cpu, wall = wait_measured(proc, timeout, what)
+        out.seek(0)
+        err.seek(0)
+        return Run(status, out.read().decode("latin-1"), err.read().decode("latin-1"), directory, cpu, wall)
 
 
 # ---------------------------------------------------------------- reference pictures

@@ -5,11 +5,12 @@ import zlib
 
 
 class Png:
-    def __init__(self, width, height, rows, palette):
+    def __init__(self, width, height, rows, palette, text=None):
         self.width = width
         self.height = height
         self.rows = rows  # list of lists of palette indices
         self.palette = palette  # list of (r, g, b)
+        self.text = text or {}  # keyword -> text, from tEXt (Latin-1), zTXt and iTXt (UTF-8) chunks
 
     def pixel(self, row, col):
         return self.rows[row][col]
@@ -45,6 +46,19 @@ def _unfilter(data, width_bytes, height, bpp):
     return rows
 
 
+def _text_chunk(kind, body):
+    """(keyword, text) of a tEXt, zTXt or iTXt chunk."""
+    keyword, _, rest = body.partition(b"\0")
+    if kind == b"tEXt":
+        return keyword.decode("latin-1"), rest.decode("latin-1")
+    if kind == b"zTXt":
+        return keyword.decode("latin-1"), zlib.decompress(rest[1:]).decode("latin-1")
+    compressed, _method = rest[0], rest[1]
+    _language, _, rest = rest[2:].partition(b"\0")
+    _translated, _, text = rest.partition(b"\0")
+    return keyword.decode("latin-1"), (zlib.decompress(text) if compressed else text).decode("utf-8")
+
+
 def read_png(path):
     with open(path, "rb") as f:
         blob = f.read()
@@ -53,6 +67,7 @@ def read_png(path):
     pos = 8
     idat = b""
     palette = []
+    text = {}
     header = None
     while pos < len(blob):
         length, kind = struct.unpack(">I4s", blob[pos:pos + 8])
@@ -65,6 +80,9 @@ def read_png(path):
             header = struct.unpack(">IIBBBBB", body)
         elif kind == b"PLTE":
             palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind in (b"tEXt", b"zTXt", b"iTXt"):
+            key, value = _text_chunk(kind, body)
+            text[key] = value
         elif kind == b"IDAT":
             idat += body
         elif kind == b"IEND":
@@ -83,4 +101,4 @@ def read_png(path):
         else:
             rows.append([(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & mask
                          for x in range(width)])
-    return Png(width, height, rows, palette)
+    return Png(width, height, rows, palette, text)

@@ -3,20 +3,23 @@ one thing a user can type, pipe, name or send, and the outcome the programs
 must give. Nothing may hang, spin at full CPU, or end without a clear message."""
 
 import os
-import pty
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import e2e_common as ec
 import reference as ref
+import terminal_run as tr
 
 K = ec.keys
 INPUT_ENDED = "cplane: input ended while waiting for a key\n"
+NAMES = {ref.X87: "cplane", ref.SW: "cplane-sw"}  # each program's messages begin with its own name
+
+
+def input_ended(program):
+    return "%s: input ended while waiting for a key\n" % NAMES[program]
 OVERFLOW = "Floating point error: Overflow.\n"
 DOMAIN = "Floating point error: Domain.\n"
 IS_ROOT = os.geteuid() == 0
@@ -24,61 +27,9 @@ IS_ROOT = os.geteuid() == 0
 
 # ------------------------------------------------------------------ running
 
-class Outcome:
-    def __init__(self, status, stdout, stderr, cpu, wall, directory):
-        self.status, self.stdout, self.stderr = status, stdout, stderr
-        self.cpu, self.wall, self.directory = cpu, wall, directory
-
-
-def exit_status(wait_status):
-    if os.WIFSIGNALED(wait_status):
-        return -os.WTERMSIG(wait_status)
-    return os.WEXITSTATUS(wait_status)
-
-
-def cpu_seconds(pid):
-    """User and system time of a running process, from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def wait_measured(proc, deadline, what):
-    """Waits for the child with its CPU time (os.wait4); kills it past the deadline."""
-    start = time.monotonic()
-    while True:
-        pid, wait_status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid == proc.pid:
-            proc.returncode = exit_status(wait_status)
-            return proc.returncode, usage.ru_utime + usage.ru_stime, time.monotonic() - start
-        if time.monotonic() - start > deadline:
-            proc.kill()
-            proc.wait()
-            raise ec.Failure("%s: still running after %.0f s" % (what, deadline))
-        time.sleep(0.005)
-
-
-def environment(directory, extra=None):
-    env = dict(os.environ)
-    env.pop("CPLANE_KEYS", None)
-    env.update({"CPLANE_DISPLAY": "none", "CPLANE_SCREENSHOT_DIR": directory})
-    env.update(extra or {})
-    return env
-
-
-def run(program, script, args=(), directory=None, env=None, deadline=120, what=""):
-    """Runs a program headless with `script` on standard input (a file, so that
-    the end of input is real); returns its Outcome."""
-    directory = directory or tempfile.mkdtemp(prefix="cplane-bad-")
-    with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        stdin.write(script)
-        stdin.seek(0)
-        proc = subprocess.Popen([ec.PROGRAMS[program], *args], stdin=stdin, stdout=out, stderr=err,
-                                cwd=directory, env=environment(directory, env))
-        status, cpu, wall = wait_measured(proc, deadline, what)
-        out.seek(0)
-        err.seek(0)
-        return Outcome(status, out.read().decode("latin-1"), err.read().decode("latin-1"), cpu, wall, directory)
+def printed(o, name="screen-001.png"):
+    """The line that tells where a print went (in the headless presentation)."""
+    return "cplane: screen print written to %s\n" % os.path.join(o.directory, name)
 
 
 def check_outcome(o, what, status, stderr=None, stderr_has=None, wall=None, cpu=None):
@@ -154,7 +105,7 @@ def wait_until_idle(proc, what):
     last, still = -1.0, 0
     while time.monotonic() < deadline:
         ec.check(proc.poll() is None, "%s: ended before its input did, status %s" % (what, proc.returncode))
-        now = cpu_seconds(proc.pid)
+        now = ec.cpu_seconds(proc.pid)
         still = still + 1 if now == last else 0
         if still == 4:
             return now
@@ -172,20 +123,20 @@ def test_end_of_input_at_every_screen_and_prompt():
             directory = tempfile.mkdtemp(prefix="cplane-bad-")
             with tempfile.TemporaryFile() as err:
                 proc = subprocess.Popen([ec.PROGRAMS[program]], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=err, cwd=directory, env=environment(directory))
+                                        stderr=err, cwd=directory, env=ec.environment(directory))
                 try:
                     proc.stdin.write(K(*typed))
                     proc.stdin.flush()
                     cpu_waiting = wait_until_idle(proc, what)
                     proc.stdin.close()
-                    status, cpu, wall = wait_measured(proc, 10, what)
+                    status, cpu, wall = ec.wait_measured(proc, 10, what)
                 finally:
                     if proc.poll() is None:
                         proc.kill()
                         proc.wait()
                 err.seek(0)
-                o = Outcome(status, "", err.read().decode("latin-1"), cpu - cpu_waiting, wall, directory)
-            check_outcome(o, what, 2, stderr=INPUT_ENDED, wall=1.0, cpu=0.2)
+                o = ec.Run(status, "", err.read().decode("latin-1"), directory, cpu - cpu_waiting, wall)
+            check_outcome(o, what, 2, stderr=input_ended(program), wall=1.0, cpu=0.2)
     run_table(END_OF_INPUT, row)
 
 
@@ -197,16 +148,16 @@ def test_standard_input_closed_or_a_directory():
         what = "standard input %s" % name
         if name == "closed":
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, env=environment(directory), close_fds=True,
+                                    stderr=subprocess.PIPE, env=ec.environment(directory), close_fds=True,
                                     preexec_fn=lambda: os.close(0))
         else:
             fd = os.open(directory, os.O_RDONLY)
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=fd, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, env=environment(directory))
+                                    stderr=subprocess.PIPE, env=ec.environment(directory))
             os.close(fd)
-        status, cpu, wall = wait_measured(proc, 10, what)
+        status, cpu, wall = ec.wait_measured(proc, 10, what)
         stderr = proc.stderr.read().decode("latin-1")
-        check_outcome(Outcome(status, "", stderr, cpu, wall, directory), what, 2, stderr=INPUT_ENDED,
+        check_outcome(ec.Run(status, "", stderr, directory, cpu, wall), what, 2, stderr=INPUT_ENDED,
                       wall=1.0, cpu=0.5)
     run_table(cases, row)
 
@@ -221,6 +172,19 @@ SETTING_CASES = [
     ("CPLANE_KEYS", "F7 F99", 2, 'cplane: CPLANE_KEYS, character 4: unknown key name "F99"\n'),
     ("CPLANE_KEYS", '"\\q"', 2, "cplane: CPLANE_KEYS, character 2: unknown escape \\q\n"),
     ("CPLANE_KEYS", "", 2, INPUT_ENDED),
+    # The user's text in a message: control bytes and ESC escaped, a long one shortened.
+    ("CPLANE_DISPLAY", "\x1b]0;title\x07\x1b[2J", 2,
+     "cplane: CPLANE_DISPLAY=\\x1B]0;title\\x07\\x1B[2J: expected window, terminal or none\n"),
+    ("CPLANE_DISPLAY", "w" * 120000, 2, "cplane: CPLANE_DISPLAY=%s...: expected window, terminal or none\n" % ("w" * 256)),
+    ("CPLANE_KEYS", "F7 F1\x1b[2J\x01", 2, 'cplane: CPLANE_KEYS, character 4: unknown key name "F1\\x1B[2J\\x01"\n'),
+    ("CPLANE_KEYS", "F7 " + "x" * 120000, 2,
+     'cplane: CPLANE_KEYS, character 4: unknown key name "%s..."\n' % ("x" * 256)),
+    ("CPLANE_KEYS", '"\\\x1b"', 2, "cplane: CPLANE_KEYS, character 2: unknown escape \\\\x1B\n"),
+    ("CPLANE_HERCULES_COLOUR", "blue", 0,
+     "cplane: CPLANE_HERCULES_COLOUR=blue: expected white, green or amber; using white\n"),
+    ("CPLANE_HERCULES_COLOUR", "\x1b]0;x\x07", 0,
+     "cplane: CPLANE_HERCULES_COLOUR=\\x1B]0;x\\x07: expected white, green or amber; using white\n"),
+    ("CPLANE_HERCULES_COLOUR", "amber", 0, ""),
     ("CPLANE_THREADS", "99999999999999999999", 0, ""),
     ("CPLANE_THREADS", "-3", 0, ""),
     ("CPLANE_THREADS", "many", 0, ""),
@@ -230,7 +194,7 @@ SETTING_CASES = [
 def test_bad_settings():
     def row(name, value, status, stderr):
         what = "%s=%r" % (name, value)
-        o = run(ref.X87, K(*DIALOGUE, "End"), env={name: value}, what=what)
+        o = ec.run_program(ref.X87, K(*DIALOGUE, "End"), env_extra={name: value}, what=what)
         check_outcome(o, what, status, stderr=stderr, wall=10)
     run_table(SETTING_CASES, row)
 
@@ -268,7 +232,7 @@ def test_typed_answers_of_any_kind():
         for program in (ref.X87,) if len(typed) > BIG else (ref.X87, ref.SW):
             what = "%s [%s]" % (name, program)
             script = K(*EGA, *BUDGET, typed, *ANSWERS[1:], "Left", "End", "1\n", "End")
-            o = run(program, script, what=what)
+            o = ec.run_program(program, script, what=what)
             if want == 3:
                 check_outcome(o, what, 3, stderr=OVERFLOW, wall=60)
                 continue
@@ -295,8 +259,8 @@ def test_budgets_beyond_16_bits():
     def row(typed, centre):
         what = "budget %r" % typed
         script = K("F4", "F1", "F4", typed + "\n", "F1", "0\n0\n0\n0\n0.01\n", "F12", "End")
-        o = run(ref.X87, script, what=what)
-        check_outcome(o, what, 0, stderr="", wall=20)
+        o = ec.run_program(ref.X87, script, what=what)
+        check_outcome(o, what, 0, stderr=printed(o), wall=20)
         ec.check("Enter range" in o.stdout, "%s: the dialogue did not go on" % what)
         png = ec.Run(0, "", "", o.directory).screen(1)
         ec.check(png.pixel(100, 160) == centre, "%s: centre colour %d, want %d" % (what, png.pixel(100, 160), centre))
@@ -352,7 +316,7 @@ NO_FILE = 'cplane: cannot read palette file "%s": %s\n'
 # (kind, stderr, colour of band 0, colour of band 31); table 7 has 1 and 0 there
 PALETTE_CASES = [
     ("missing", NO_FILE % ("p.txt", "No such file or directory"), 1, 0),
-    ("a long name", NO_FILE % ("n" * 300, "File name too long"), 1, 0),
+    ("a long name", NO_FILE % ("n" * 256 + "...", "File name too long"), 1, 0),  # shown shortened
     ("directory", NO_FILE % ("p.txt", "Is a directory"), 1, 0),
     ("unreadable", NO_FILE % ("p.txt", "Permission denied"), 1, 0),
     ("fifo", NO_FILE % ("p.txt", "Not a regular file"), 1, 0),
@@ -378,8 +342,8 @@ def test_palette_files():
                 return
             what = "palette file %s, budget %s" % (kind, budget)
             script = K("F4", "F10", name + "\n", "F4", budget + "\n", "F1", *ANSWERS, "F12", "End")
-            o = run(ref.X87, script, directory=directory, what=what)
-            check_outcome(o, what, 0, stderr=stderr, wall=2.0, cpu=1.5)
+            o = ec.run_program(ref.X87, script, directory=directory, what=what)
+            check_outcome(o, what, 0, stderr=stderr + printed(o), wall=2.0, cpu=1.5)
             png = ec.Run(0, "", "", directory).screen(1)
             ec.check(png.pixel(0, 0) == colour and png.pixel(199, 319) == colour,
                      "%s: colour %d, want %d" % (what, png.pixel(0, 0), colour))
@@ -421,8 +385,8 @@ def test_screen_print_directory_unusable():
             print("skip  screen print directory %s (running as root)" % kind)
             return
         what = "screen print directory %s" % kind
-        o = run(ref.X87, K("F12", *DIALOGUE, "F12", "End"), directory=base,
-                env={"CPLANE_SCREENSHOT_DIR": directory}, what=what)
+        o = ec.run_program(ref.X87, K("F12", *DIALOGUE, "F12", "End"), directory=base,
+                env_extra={"CPLANE_SCREENSHOT_DIR": directory}, what=what)
         lines = o.stderr.splitlines()
         check_outcome(o, what, 0)
         want = ["cplane: cannot write screen print %s: %s" % (os.path.join(directory, name), reason)
@@ -453,17 +417,15 @@ def test_overflow_on_store():
     def row(name, program, args, answers, status, report):
         what = "%s [%s]" % (name, program)
         lines = [a + "\n" for a in answers.split()]
-        o = run(program, K(*EGA, *BUDGET, *lines, "F12", "End"), args, what=what)
-        check_outcome(o, what, status, stderr=report, wall=10)
+        o = ec.run_program(program, K(*EGA, *BUDGET, *lines, "F12", "End"), args, what=what)
+        check_outcome(o, what, status, stderr=report if status else printed(o), wall=10)
     run_table(OVERFLOW_CASES, row)
 
 
 # ------------------------------------------------------------------ signals
 
-# A picture that takes minutes: inside the set at the largest budget, on one
-# thread with the per-point kernel (no cycle detection to cut it short).
-SLOW = ["F7", "F1", "F4", "32767\n", "F1", "0\n0\n-0.2\n0\n0.5\n"]
-SLOW_ENVIRONMENT = {"CPLANE_THREADS": "1", "CPLANE_SIMD": "off"}
+SLOW = tr.SLOW
+SLOW_ENVIRONMENT = tr.SLOW_ENVIRONMENT
 
 # (state, keys typed before the signal, how the state is recognised)
 SIGNAL_STATES = [
@@ -483,7 +445,7 @@ def wait_for_state(proc, directory, marker, what):
         if marker is not None and os.path.exists(os.path.join(directory, marker)):
             time.sleep(0.05)
             return
-        if marker is None and cpu_seconds(proc.pid) > 0.2:
+        if marker is None and ec.cpu_seconds(proc.pid) > 0.2:
             ec.check(not os.path.exists(os.path.join(directory, "screen-001.png")),
                      "%s: the picture finished too soon to be interrupted" % what)
             return
@@ -503,18 +465,18 @@ def test_signals_headless():
             what = "%s at the %s" % (signal.Signals(number).name, state)
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, cwd=directory,
-                                    env=environment(directory, SLOW_ENVIRONMENT))
+                                    env=ec.environment(directory, SLOW_ENVIRONMENT))
             proc.stdin.write(K(*typed))
             proc.stdin.flush()  # left open: the program waits for more keys
             try:
                 wait_for_state(proc, directory, marker, what)
-                before = cpu_seconds(proc.pid)
+                before = ec.cpu_seconds(proc.pid)
                 time.sleep(0.2)
-                idle = cpu_seconds(proc.pid) - before
+                idle = ec.cpu_seconds(proc.pid) - before
                 if marker is not None:
                     ec.check(idle < 0.05, "%s: %.2f s of CPU in 0.2 s of waiting" % (what, idle))
                 proc.send_signal(number)
-                status, _, wall = wait_measured(proc, 5, what)
+                status, _, wall = ec.wait_measured(proc, 5, what)
             finally:
                 if proc.poll() is None:
                     proc.kill()
@@ -527,90 +489,8 @@ def test_signals_headless():
 
 # ------------------------------------------------------------------ the terminal presentation
 
-def xterm_keys(*items):
-    """Keys as an xterm sends them."""
-    sequences = {"F1": "\x1bOP", "F4": "\x1bOS", "F7": "\x1b[18~", "F10": "\x1b[21~", "F12": "\x1b[24~",
-                 "End": "\x1b[F", "Left": "\x1b[D"}
-    return b"".join(sequences[i].encode() if i in sequences else i.replace("\n", "\r").encode() for i in items)
-
-
-def stty_settings(fd):
-    return subprocess.run(["stty", "-g"], stdin=fd, capture_output=True, check=True).stdout
-
-
-class TerminalRun:
-    """The program in the terminal presentation on a pseudo-terminal; its output drained."""
-
-    def __init__(self, program, args=(), directory=None):
-        self.master, self.slave = pty.openpty()
-        self.directory = directory or tempfile.mkdtemp(prefix="cplane-bad-")
-        self.before = stty_settings(self.slave)
-        env = environment(self.directory, {"CPLANE_DISPLAY": "terminal", "CPLANE_TERMINAL_GRAPHICS": "256",
-                                           "TERM": "xterm-256color", **SLOW_ENVIRONMENT})
-        env.pop("DISPLAY", None)
-        self.proc = subprocess.Popen([ec.PROGRAMS[program], *args], stdin=self.slave, stdout=self.slave,
-                                     stderr=subprocess.PIPE, cwd=self.directory, env=env, start_new_session=True)
-        self.output = bytearray()
-        self.reader = threading.Thread(target=self._drain, daemon=True)
-        self.reader.start()
-
-    def _drain(self):
-        while True:
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            self.output += chunk
-
-    def type(self, data):
-        """Types once the program shows its first menu: the terminal is in raw
-        mode by then, and entering raw mode may discard what was typed before."""
-        deadline = time.monotonic() + 10
-        while b"SELECT GRAPHICS MODE" not in self.output:
-            ec.check(time.monotonic() < deadline and self.proc.poll() is None, "the first menu never came")
-            time.sleep(0.01)
-        os.write(self.master, data)
-
-    def finish(self, what, deadline=10):
-        status, cpu, wall = wait_measured(self.proc, deadline, what)
-        after = stty_settings(self.slave)
-        stderr = self.proc.stderr.read().decode("latin-1")
-        os.close(self.slave)
-        os.close(self.master)
-        self.reader.join(1)
-        return status, stderr, after == self.before
-
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-
-
-def left_graphics(output):
-    """Whether the terminal was taken out of the alternate screen after the last time it entered it."""
-    entered = output.rfind(b"\x1b[?1049h")
-    return entered < 0 or output.rfind(b"\x1b[?1049l") > entered
-
-
-TERMINAL_DIALOGUE = ["F4", "F1", "F4", "32\n", "F1", "0\n0\n-0.5\n0\n3\n"]
+TERMINAL_DIALOGUE = tr.TERMINAL_DIALOGUE
 TERMINAL_SLOW = SLOW
-
-
-def wait_for_picture(t, what):
-    """Returns once the picture is shown and the program waits: the alternate
-    screen entered and no CPU used for a tenth of a second."""
-    deadline = time.monotonic() + 20
-    last = -1.0
-    while time.monotonic() < deadline:
-        ec.check(t.proc.poll() is None, "%s: ended early with status %s" % (what, t.proc.returncode))
-        now = cpu_seconds(t.proc.pid)
-        if b"\x1b[?1049h" in t.output and now == last:
-            return
-        last = now
-        time.sleep(0.1)
-    raise ec.Failure("%s: the picture never finished" % what)
 
 
 # (state, keys typed first, signal, or None and the keys typed at the wait and the status wanted)
@@ -633,19 +513,19 @@ def test_terminal_restored():
     """The terminal's settings are as they were found, and the alternate screen left."""
     def row(state, typed, number, at_wait, status_wanted):
         what = "terminal, %s at the %s" % (signal.Signals(number).name if number else "ending", state)
-        t = TerminalRun(ref.X87)
+        t = tr.TerminalRun(ref.X87)
         try:
-            t.type(xterm_keys(*typed))
+            t.type(tr.xterm_keys(*typed))
             if state == "dialogue":
                 wait_for_state(t.proc, t.directory, "screen-001.txt", what)
             elif state == "drawing":
                 wait_for_state(t.proc, t.directory, None, what)
             elif state == "wait":
-                wait_for_picture(t, what)
+                tr.wait_for_picture(t, what)
             if number is not None:
                 t.proc.send_signal(number)
             else:
-                t.type(xterm_keys(*at_wait))
+                t.type(tr.xterm_keys(*at_wait))
             status, stderr, restored = t.finish(what)
         finally:
             t.kill()
@@ -655,7 +535,7 @@ def test_terminal_restored():
             ec.check(status == status_wanted, "%s: status %d, want %d; %r" % (what, status, status_wanted, stderr))
             ec.check(stderr == (OVERFLOW if status_wanted == 3 else ""), "%s: stderr %r" % (what, stderr))
         ec.check(restored, "%s: stty -g differs after the run" % what)
-        ec.check(left_graphics(bytes(t.output)), "%s: the alternate screen was not left" % what)
+        ec.check(tr.left_graphics(bytes(t.output)), "%s: the alternate screen was not left" % what)
     run_table(TERMINAL_CASES, row)
 
 

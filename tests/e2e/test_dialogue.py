@@ -40,12 +40,14 @@ def test_whole_session_transcript():
 
 
 def test_answers_that_are_not_numbers():
-    # Zi "abc" keeps 0; leading blanks are skipped and the rest of a line is
-    # dropped; a palette file whose third token is a word fills entries 0 and 1.
-    answers = ["0.3", "abc", "   -0.5 0.9", "0.1junk", "2.5 1"]
+    # Zi "abc" keeps 0 and its line is dropped; leading blanks are skipped; after
+    # a number the rest of its line is read by the next prompt (Ci takes 0.9 from
+    # Cr's line), and what is left after the range stays unread; a palette file
+    # whose third token is a word fills entries 0 and 1.
+    answers = ["0.3", "abc", "   -0.5 0.9", "2.5junk 1"]
     s = Session("F3", "F9", 32, 0, answers, palette=[3, 2])
-    ec.check((s.zr, s.zi, s.cr, s.range) == (parse_single("0.3"), 0.0, -0.5, 2.5), "session model")
-    s.ci = parse_single("0.1")
+    s.ci, s.range = parse_single("0.9"), 2.5
+    ec.check((s.zr, s.zi, s.cr) == (parse_single("0.3"), 0.0, -0.5), "session model")
     for program in (ref.X87, ref.SW):
         directory = ec.new_directory()
         with open(directory + "/p.txt", "w") as f:

@@ -2,6 +2,10 @@
 and fixed-point paths, Mandelbrot and Julia: the colour index of every checked
 pixel and the palette of the print equal the reference's."""
 
+import os
+import resource
+import signal
+import subprocess
 import sys
 
 import e2e_common as ec
@@ -125,9 +129,61 @@ def test_budget_extremes_draw_one_band():
                 ec.compare_pixels(run.screen(1), want, what)
 
 
+SMALL = Session("F4", "F1", 32, MANDELBROT, ["0", "0", "-0.5", "0", "3"])
+
+
+def written(directory, name, program="cplane"):
+    return "%s: screen print written to %s\n" % (program, os.path.join(directory, name))
+
+
+def test_a_second_run_keeps_the_first_runs_print():
+    directory = ec.new_directory()
+    script = SMALL.script() + ec.keys("F12", "End")
+    first = ec.run_program(ref.X87, script, directory=directory)
+    check_status(first, "first run")
+    ec.check(first.stderr == written(directory, "screen-001.png"), "first run: stderr %r" % first.stderr)
+    with open(os.path.join(directory, "screen-001.png"), "rb") as f:
+        kept = f.read()
+    second = ec.run_program(ref.SW, SMALL.script() + ec.keys("F12", "F12", "End"), directory=directory)
+    check_status(second, "second run")
+    ec.check(second.stderr == written(directory, "screen-002.png", "cplane-sw") +
+             written(directory, "screen-003.png", "cplane-sw"),
+             "second run: stderr %r" % second.stderr)
+    with open(os.path.join(directory, "screen-001.png"), "rb") as f:
+        ec.check(f.read() == kept, "the first run's print was replaced")
+    for number in (1, 2, 3):
+        png = second.screen(number)
+        ec.check((png.width, png.height) == (320, 200), "print %d is %dx%d" % (number, png.width, png.height))
+        ec.check(all(isinstance(k, str) and isinstance(v, str) for k, v in png.text.items()),
+                 "print %d: unreadable text chunks %r" % (number, png.text))
+
+
+def limit_file_size():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # writes then fail with EFBIG
+    resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+
+
+def test_a_full_file_system_leaves_no_file():
+    # Writes past a small file size limit fail as on a full file system.
+    directory = ec.new_directory()
+    with open(os.path.join(directory, "keys"), "wb") as f:
+        f.write(SMALL.script() + ec.keys("F12", "End"))
+    with open(os.path.join(directory, "keys"), "rb") as keys:
+        done = subprocess.run([ec.PROGRAMS[ref.X87]], stdin=keys, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, cwd=directory, preexec_fn=limit_file_size,
+                                 env=dict(os.environ, CPLANE_DISPLAY="none", CPLANE_SCREENSHOT_DIR=directory),
+                                 timeout=60)
+    stderr = done.stderr.decode("latin-1")
+    ec.check(done.returncode == 0, "status %d, stderr %r" % (done.returncode, stderr))
+    want = "cplane: cannot write screen print %s: File too large\n" % os.path.join(directory, "screen-001.png")
+    ec.check(stderr == want, "stderr %r, want %r" % (stderr, want))
+    ec.check(sorted(os.listdir(directory)) == ["keys"], "files left: %s" % sorted(os.listdir(directory)))
+
+
 def main():
     return ec.run_tests([test_programs_differ_where_the_rounding_does, test_screen_prints,
-                         test_hercules_palette_file_spills, test_budget_extremes_draw_one_band])
+                         test_hercules_palette_file_spills, test_budget_extremes_draw_one_band,
+                         test_a_second_run_keeps_the_first_runs_print, test_a_full_file_system_leaves_no_file])
 
 
 if __name__ == "__main__":

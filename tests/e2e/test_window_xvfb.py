@@ -1,10 +1,12 @@
-"""The window presentation under a virtual X server: the dialogue's keys are
-typed into the window with xdotool (XTEST, as a keyboard does), the window is
-photographed with ImageMagick's import, and the picture's colours are checked
-against the reference model at pixels whose neighbourhood has one colour (so
-that smooth scaling cannot blur them). Closing the window must end the program
-with status 0. Skipped when Xvfb, xdotool or import is missing, or when the
-build has no window."""
+"""The window presentation under a virtual X server with no window manager: the
+dialogue's keys are typed into the window with xdotool (XTEST, as a keyboard
+does), the window is photographed with ImageMagick's import, and the picture's
+colours are checked against the reference model at pixels whose neighbourhood
+has one colour (so that smooth scaling cannot blur them). Closing the window must
+end the program with status 0. Alt+Enter twice must bring the window back to its
+place and size, an idle window must sleep, and the title must carry messages.
+Skipped when Xvfb, xdotool or import is missing, or when the build has no
+window."""
 
 import ctypes
 import ctypes.util
@@ -70,10 +72,22 @@ class WindowRun:
                                         stderr=subprocess.PIPE)
         self.window = self._find_window()
         x_tool(server, "xdotool", "windowfocus", "--sync", self.window)
-        geometry = dict(line.split("=") for line in
-                        x_tool(server, "xdotool", "getwindowgeometry", "--shell", self.window)
-                        .decode().split())
-        self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        _, _, self.width, self.height = self.geometry()
+
+    def geometry(self):
+        """(x, y, width, height) of the window as the X server has it now."""
+        shell = dict(line.split("=") for line in
+                     x_tool(self.server, "xdotool", "getwindowgeometry", "--shell", self.window).decode().split())
+        return tuple(int(shell[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def title(self):
+        return x_tool(self.server, "xdotool", "getwindowname", self.window).decode("utf-8").rstrip("\n")
+
+    def cpu_seconds(self):
+        """User and system time the program has used, from /proc/PID/stat."""
+        with open("/proc/%d/stat" % self.process.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def _find_window(self):
         deadline = time.monotonic() + 20
@@ -84,7 +98,7 @@ class WindowRun:
                     raise NoWindow(err.decode("latin-1").strip())
                 raise e2e.Failure("cplane ended before its window appeared (status %d): %s"
                                   % (self.process.returncode, err.decode("latin-1")))
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^cplane$"],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
                                    env=dict(os.environ, DISPLAY=self.server.display),
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.split()
             if found:
@@ -104,11 +118,25 @@ class WindowRun:
             self.keys("Return")
 
     def screenshot(self):
-        """The window's pixels, rows of (r, g, b)."""
-        data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-", timeout=30)
-        check(len(data) == self.width * self.height * 3,
-              "screenshot of %d bytes for a %dx%d window" % (len(data), self.width, self.height))
-        return data
+        """The window's pixels, rows of (r, g, b), at the window's size now (a window
+        manager may have changed it)."""
+        for attempt in range(5):  # the window manager may resize between the two calls
+            _, _, self.width, self.height = self.geometry()
+            data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-", timeout=30)
+            if len(data) == self.width * self.height * 3:
+                return data
+            time.sleep(0.2)
+        raise e2e.Failure("screenshot of %d bytes for a %dx%d window" % (len(data), self.width, self.height))
+
+    def wait_for_menu(self):
+        """Waits until the first menu's text shows; returns the screenshot."""
+        deadline = time.monotonic() + 10
+        while True:
+            shot = self.screenshot()
+            if grey_pixels(shot) >= 500:
+                return shot
+            check(time.monotonic() < deadline, "the menu's text does not appear in light grey")
+            time.sleep(0.1)
 
     def pixel(self, data, x, y):
         at = (y * self.width + x) * 3
@@ -169,6 +197,31 @@ def send_delete_window(display_name, window):
 
 
 # ---------------------------------------------------------------- expected pictures
+
+GREY = b"\xaa\xaa\xaa"  # the text screen's light grey
+
+
+def grey_pixels(shot):
+    return sum(1 for i in range(0, len(shot), 3) if shot[i:i + 3] == GREY)
+
+
+def grey_box(shot, width):
+    """(left, top, right, bottom) of the light grey pixels in a screenshot `width` wide."""
+    at = [i // 3 for i in range(0, len(shot), 3) if shot[i:i + 3] == GREY]
+    check(at, "no light grey pixels in the screenshot")
+    xs, ys = [i % width for i in at], [i // width for i in at]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def wait_until(what, condition, timeout=10):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        check(time.monotonic() < deadline, what)
+        time.sleep(0.1)
+
 
 def window_place(run, screen_w, screen_h):
     """Where the screen's pixel centres fall in the window: the largest 4:3 area, centred."""
@@ -267,13 +320,7 @@ def test_hercules_picture_in_amber_then_close(server):
 def test_dialogue_text_with_a_blinking_cursor_then_close(server):
     run = WindowRun(server)
     try:
-        def grey_pixels(shot):
-            return sum(1 for i in range(0, len(shot), 3) if shot[i:i + 3] == b"\xaa\xaa\xaa")
-
-        deadline = time.monotonic() + 10
-        while grey_pixels(run.screenshot()) < 500:
-            check(time.monotonic() < deadline, "the menu's text does not appear in light grey")
-            time.sleep(0.1)
+        run.wait_for_menu()
         shots = set()
         deadline = time.monotonic() + 2.0
         while time.monotonic() < deadline:
@@ -290,6 +337,136 @@ def test_dialogue_text_with_a_blinking_cursor_then_close(server):
         run.kill()
 
 
+def test_alt_enter_twice_returns_the_window_to_its_size(server):
+    run = WindowRun(server)
+    try:
+        run.wait_for_menu()  # by then the window is where the program put it
+        windowed = run.geometry()
+        box = grey_box(run.screenshot(), run.width)
+        run.keys("alt+Return")
+        wait_until("Alt+Enter did not make the window cover the screen (at %s)" % (run.geometry(),),
+                   lambda: run.geometry() == (0, 0, 1280, 1024))
+        # The text drawn for the full screen: at the same scale, moved to where the picture now is.
+        (x0, y0), (x1, y1) = window_place_origin(windowed[2], windowed[3]), window_place_origin(1280, 1024)
+        want = (box[0] - x0 + x1, box[1] - y0 + y1, box[2] - x0 + x1, box[3] - y0 + y1)
+        wait_until("the full screen's text is not where its picture is: want %s" % (want,),
+                   lambda: grey_box(run.screenshot(), run.width) == want)
+        run.keys("alt+Return")
+        wait_until("the second Alt+Enter left the window at %s, not %s" % (run.geometry(), windowed),
+                   lambda: run.geometry() == windowed)
+        wait_until("the window's text did not come back", lambda: grey_box(run.screenshot(), run.width) == box)
+        run.close_window()
+        status, err = run.wait()
+        check(status == 0, "closing the window ended with status %d: %s" % (status, err))
+    finally:
+        run.kill()
+
+
+def window_place_origin(width, height):
+    """The top left corner of the largest 4:3 area centred in a window."""
+    h = min(height, width * 3 // 4)
+    return (width - h * 4 // 3) // 2, (height - h) // 2
+
+
+def test_idle_window_at_a_menu_sleeps(server):
+    run = WindowRun(server)
+    try:
+        run.wait_for_menu()
+        before = run.cpu_seconds()
+        time.sleep(10)
+        used = run.cpu_seconds() - before
+        check(used < 0.1, "waiting 10 s at the menu used %.2f s of processor time" % used)
+        run.close_window()
+        status, err = run.wait()
+        check(status == 0, "closing the window ended with status %d: %s" % (status, err))
+    finally:
+        run.kill()
+
+
+def test_a_message_shows_in_the_title_for_a_while(server):
+    missing = os.path.join(tempfile.gettempdir(), "cplane-no-such-directory", "prints")
+    run = WindowRun(server, env_extra={"CPLANE_SCREENSHOT_DIR": missing})
+    try:
+        run.wait_for_menu()
+        before = run.title()
+        run.keys("F12")  # the print cannot be written: the reason is a message
+        title = wait_until("the failed print's message did not reach the title (%r)" % run.title(),
+                           lambda: run.title() if run.title() != before else None)
+        check(title.startswith("cplane: cannot write screen print " + missing),
+              "the title shows %r, not the message" % title)
+        wait_until("the message stayed in the title", lambda: run.title() == before, timeout=15)
+        run.close_window()
+        status, err = run.wait()
+        check(status == 0, "closing the window ended with status %d: %s" % (status, err))
+        check("cplane: cannot write screen print" in err, "the message did not go to standard error: %s" % err)
+    finally:
+        run.kill()
+
+
+def test_the_title_follows_the_program(server):
+    run = WindowRun(server)
+    try:
+        run.wait_for_menu()
+        time.sleep(1)
+        at_menu = run.title()
+        if at_menu == "cplane":
+            raise NoStatus("the program gives no status for the title")
+        run.keys("F7", "F2", "F2", "F1")
+        run.answer(*ANSWERS)
+        drawn = wait_until("the title %r did not change while the picture was drawn" % at_menu,
+                           lambda: run.title() if run.title() != at_menu else None)
+        check(drawn.startswith("cplane"), "the title %r does not name the program" % drawn)
+        # A key pressed while the picture is drawn is the renderer's, not the wait's.
+        wait_until("the title never said the picture was done",
+                   lambda: run.title().endswith(" · done") or None, timeout=120)
+        run.keys("KP_End")
+        status, err = run.wait()
+        check(status == 0, "keypad End ended with status %d: %s" % (status, err))
+    finally:
+        run.kill()
+
+
+class NoStatus(Exception):
+    """The program lends the PC no status line: there is no title to follow."""
+
+
+class WindowManager:
+    """openbox managing the server's windows, until the end of the block."""
+
+    def __init__(self, server):
+        self.server = server
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.server.display),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until("openbox did not start managing windows",
+                   lambda: b"window id" in x_tool(self.server, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def run_tests(server, tests):
+    """Runs each test; the number that failed, or None when the build has no window."""
+    failures = 0
+    for test in tests:
+        try:
+            test(server)
+            print("ok    %s" % test.__name__)
+        except NoWindow as e:
+            print("skipped: %s" % e)
+            return None
+        except NoStatus as e:
+            print("skip  %s: %s" % (test.__name__, e))
+        except Exception:
+            failures += 1
+            print("FAIL  %s" % test.__name__)
+            traceback.print_exc()
+    return failures
+
+
 def main():
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
     if missing:
@@ -297,21 +474,22 @@ def main():
         return 0
     e2e.parse_arguments()
     with XServer() as server:
-        failures = 0
-        for test in (test_vga_picture_in_the_window_then_keypad_end,
-                     test_hercules_picture_in_amber_then_close,
-                     test_dialogue_text_with_a_blinking_cursor_then_close):
-            try:
-                test(server)
-                print("ok    %s" % test.__name__)
-            except NoWindow as e:
-                print("skipped: %s" % e)
-                return 0
-            except Exception:
-                failures += 1
-                print("FAIL  %s" % test.__name__)
-                traceback.print_exc()
-        return 1 if failures else 0
+        failures = run_tests(server, (test_vga_picture_in_the_window_then_keypad_end,
+                                      test_hercules_picture_in_amber_then_close,
+                                      test_dialogue_text_with_a_blinking_cursor_then_close,
+                                      test_alt_enter_twice_returns_the_window_to_its_size,
+                                      test_idle_window_at_a_menu_sleeps,
+                                      test_a_message_shows_in_the_title_for_a_while,
+                                      test_the_title_follows_the_program))
+    if failures is None:
+        return 0
+    # Full screen again, this time asked of a window manager.
+    if shutil.which("openbox") and shutil.which("xprop"):
+        with XServer() as server, WindowManager(server):
+            failures += run_tests(server, (test_alt_enter_twice_returns_the_window_to_its_size,)) or 0
+    else:
+        print("skip  full screen under a window manager: openbox or xprop not installed")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,14 @@
 #include "engine_cases.h"
 
+#include <gtest/gtest.h>
+
+#include <iomanip>
+
 #include "common/arith.h"
+#include "common/view_state.h"
+#include "fractal/engines/avx2_engines.h"
+#include "fractal/engines/row_engine.h"
+#include "fractal/escape_band.h"
 
 namespace {
 
@@ -45,4 +53,26 @@ PointRow random_view_row(std::mt19937_64& rng, ArithPath path, int max_count) {
       row.add(other_r, other_i, h, v);
   }
   return row;
+}
+
+std::vector<uint8_t> kernel_bands(const PointRow& row) {
+  view_state.arith_switch = row.path == ArithPath::fixed ? '1' : 0;
+  std::vector<uint8_t> bands;
+  for (size_t k = 0; k < row.zr.size(); ++k)
+    bands.push_back(static_cast<uint8_t>(escape_band(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n)));
+  return bands;
+}
+
+void expect_all_engines_agree(const PointRow& row, const std::string& what) {
+  const std::vector<uint8_t> expected = kernel_bands(row);
+  for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
+    if (e->path != row.path || (e->needs_avx2 && !cpu_has_avx2())) continue;
+    std::vector<uint8_t> got(row.zr.size() + 1, 0xEE);
+    e->run(row.inputs(), got.data());
+    ASSERT_EQ(got.back(), 0xEE) << e->name << " wrote past the row; " << what;
+    for (size_t k = 0; k < expected.size(); ++k)
+      ASSERT_EQ(got[k], expected[k]) << e->name << " at point " << k << std::setprecision(9) << " (zr " << row.zr[k]
+                                     << " zi " << row.zi[k] << " cr " << row.cr[k] << " ci " << row.ci[k] << " n "
+                                     << row.n << "); " << what;
+  }
 }

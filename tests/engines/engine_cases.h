@@ -1,10 +1,12 @@
 // Rows of points for the engine tests: arrays the engines read, built either
 // from explicit points or from a random view mapped as the renderer maps
-// columns and rows.
+// columns and rows; and the check that every engine of a row's path gives
+// escape_band's bands.
 #pragma once
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fractal/engines/row_inputs.h"
@@ -31,3 +33,11 @@ struct PointRow {
 // 10 down to the float limit, either plane, z0 often not 0, a budget from -5 to
 // 32767; then `count` consecutive columns of one of its rows.
 PointRow random_view_row(std::mt19937_64& rng, ArithPath path, int max_count);
+
+// The bands escape_band gives, with arith_switch set for the row's path.
+std::vector<uint8_t> kernel_bands(const PointRow& row);
+
+// Runs every engine of the row's path that this processor can run and fails
+// (fatally) at the first point whose band differs from escape_band's, or where
+// an engine writes past the row.
+void expect_all_engines_agree(const PointRow& row, const std::string& what);

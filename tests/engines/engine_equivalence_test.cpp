@@ -13,32 +13,6 @@
 
 namespace {
 
-bool can_run(const EngineEntry& e) { return !e.needs_avx2 || cpu_has_avx2(); }
-
-// The bands escape_band gives, with arith_switch set for the row's path.
-std::vector<uint8_t> kernel_bands(const PointRow& row) {
-  view_state.arith_switch = row.path == ArithPath::fixed ? '1' : 0;
-  std::vector<uint8_t> bands;
-  for (size_t k = 0; k < row.zr.size(); ++k)
-    bands.push_back(static_cast<uint8_t>(escape_band(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n)));
-  return bands;
-}
-
-// Runs every engine of the row's path and reports the first point that differs.
-void expect_all_engines_agree(const PointRow& row, const std::string& what) {
-  const std::vector<uint8_t> expected = kernel_bands(row);
-  for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
-    if (e->path != row.path || !can_run(*e)) continue;
-    std::vector<uint8_t> got(row.zr.size() + 1, 0xEE);
-    e->run(row.inputs(), got.data());
-    ASSERT_EQ(got.back(), 0xEE) << e->name << " wrote past the row; " << what;
-    for (size_t k = 0; k < expected.size(); ++k)
-      ASSERT_EQ(got[k], expected[k]) << e->name << " at point " << k << " (zr " << row.zr[k] << " zi " << row.zi[k]
-                                     << " cr " << row.cr[k] << " ci " << row.ci[k] << " n " << row.n << "); "
-                                     << what;
-  }
-}
-
 class EngineEquivalence : public testing::TestWithParam<ArithPath> {};
 
 TEST_P(EngineEquivalence, RandomViews) {

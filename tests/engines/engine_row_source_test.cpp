@@ -9,12 +9,12 @@
 
 #include "common/view_state.h"
 #include "display/hercules_driver.h"
-#include "display/platform.h"
+#include "pc/platform.h"
 #include "fractal/engines/engine_row_source.h"
 #include "fractal/engines/no_fault_bounds.h"
 #include "fractal/escape_band.h"
 #include "fractal/render_view.h"
-#include "program/control_pc.h"
+#include "program/program_session.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(EngineRowSource, StoppedViewsLeaveNothingBehind) {
 // The bounds: at their edge every kernel store stays finite, so escape_band
 // runs without ending the program; beyond the fixed-point limit it would not.
 TEST(NoFaultBounds, PointsJustInsideTheBoundsNeverEndTheProgram) {
-  ControlPc pc("");
+  auto pc = program_session("");
   const float z_edge = std::nextafter(1.75e19f, 0.0f);
   const float c_edge = static_cast<float>(3.299e38 - double{z_edge} * z_edge);  // z_max^2 + c_max just under the limit
   const float real_cases[][4] = {
@@ -147,7 +147,7 @@ struct ViewSetup {
 };
 
 DrawnView draw(const ViewSetup& s, RowBandSource* source) {
-  ControlPc pc("");
+  auto pc = program_session("");
   ViewState& v = view_state;
   v.display_mode = s.mode, v.width = s.width, v.height = s.height, v.plane = s.plane;
   v.zr = v.cur_zr = s.zr, v.zi = v.cur_zi = s.zi, v.cr = v.cur_cr = s.cr, v.ci = v.cur_ci = s.ci;
@@ -157,7 +157,7 @@ DrawnView draw(const ViewSetup& s, RowBandSource* source) {
   set_row_band_source(source);
   DrawnView d{};
   d.status = pc.run([&] {
-    if (s.mode < mode_hercules) {
+    if (!is_hercules_mode(s.mode)) {
       set_video_mode(s.mode);
     } else {
       hercules_init();

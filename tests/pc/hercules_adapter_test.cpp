@@ -126,15 +126,21 @@ TEST_F(HerculesFixture, OddRegistersGiveClippedOrEmptyFrames) {
   EXPECT_TRUE(frame.dots.empty());
 }
 
-TEST(HerculesAdapter, LogsEveryWriteAndResetsToText) {
+TEST(HerculesAdapter, ShowsEveryWriteToItsObserverAndResetsToText) {
   HerculesAdapter card;
+  card.write_port(0x3BF, 3);  // before an observer: seen by nobody
+  std::vector<PortWrite> seen;
+  card.observe_ports([&](const PortWrite& write) { seen.push_back(write); });
   card.write_port(0x3BF, 1);
   card.write_port(0x3B8, 0x0A);
   card.write_port(0x3C0, 5);  // not the card's
   card.write_port(0x3B4, 40);
   card.write_port(0x3B5, 9);  // no such register
   const std::vector<PortWrite> expected = {{0x3BF, 1}, {0x3B8, 0x0A}, {0x3C0, 5}, {0x3B4, 40}, {0x3B5, 9}};
-  EXPECT_EQ(card.port_log(), expected);
+  EXPECT_EQ(seen, expected);
+  card.observe_ports({});
+  card.write_port(0x3BF, 0);
+  EXPECT_EQ(seen.size(), expected.size());
   card.memory()[100] = 0x5A;
   card.reset();
   EXPECT_FALSE(card.showing_graphics());

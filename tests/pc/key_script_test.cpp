@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/bios_keys.h"
+
 namespace {
 
 constexpr KeyWord ext(uint8_t code) { return extended_key(code); }
@@ -24,12 +26,47 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"Home End PgUp PgDn Ins Del",
                   {{{ext(71)}}, {{ext(79)}}, {{ext(73)}}, {{ext(81)}}, {{ext(82)}}, {{ext(83)}}}},
         NamesCase{"Esc Enter Tab Space Backspace", {{{27}}, {{13}}, {{9}}, {{32}}, {{8}}}},
+        NamesCase{"Ctrl+Up Alt+Left Ctrl+Ins Shift+F1", {{{ext(141)}}, {{ext(155)}}, {{ext(146)}}, {{ext(84)}}}},
+        NamesCase{"+Ctrl+End", {{{ext(117)}, true}}},
         NamesCase{"  S\ts\n+ 1", {{{'S'}}, {{'s'}}, {{'+'}}, {{'1'}}}},
         NamesCase{"\"0\\n-0.5\\n\"", {{{'0', 13, '-', '0', '.', '5', 13}}}},
         NamesCase{"\"\\r\\t\\\\\\\"\\x41\"", {{{13, 9, '\\', '"', 'A'}}}},
         NamesCase{"\"\\e[A\\e\" \"\\0;\"", {{{ext(72), 27}}, {{ext(59)}}}},
         NamesCase{"\"a b\"", {{{'a', ' ', 'b'}}}},
         NamesCase{"+S +\"s\" ++", {{{'S'}, true}, {{'s'}, true}, {{'+'}, true}}}));
+
+// Every key name of the notation, alone and with each modifier prefix, gives
+// the BIOS table's code for that key and those modifiers.
+TEST(KeyNames, EveryNameWithEveryModifierIsTheBiosTablesCode) {
+  const struct {
+    const char* name;
+    PcKey key;
+  } names[] = {
+      {"F1", PcKey::f1},       {"F2", PcKey::f2},     {"F3", PcKey::f3},       {"F4", PcKey::f4},
+      {"F5", PcKey::f5},       {"F6", PcKey::f6},     {"F7", PcKey::f7},       {"F8", PcKey::f8},
+      {"F9", PcKey::f9},       {"F10", PcKey::f10},   {"F11", PcKey::f11},     {"F12", PcKey::f12},
+      {"Up", PcKey::up},       {"Down", PcKey::down}, {"Left", PcKey::left},   {"Right", PcKey::right},
+      {"Home", PcKey::home},   {"End", PcKey::end},   {"PgUp", PcKey::page_up}, {"PgDn", PcKey::page_down},
+      {"Ins", PcKey::insert},  {"Del", PcKey::del},   {"Esc", PcKey::esc},     {"Enter", PcKey::enter},
+      {"Tab", PcKey::tab},     {"Space", PcKey::space}, {"Backspace", PcKey::backspace},
+  };
+  ASSERT_EQ(std::size(names), bios_keys().size());
+  const struct {
+    const char* prefix;
+    HeldModifiers held;
+  } modifiers[] = {
+      {"", 0},          {"Shift+", held_shift}, {"ctrl+", held_ctrl},
+      {"ALT+", held_alt}, {"Ctrl+Shift+", held_ctrl | held_shift}, {"Shift+Alt+", held_shift | held_alt},
+  };
+  for (const auto& n : names) {
+    for (const auto& m : modifiers) {
+      const std::string notation = std::string(m.prefix) + n.name;
+      const auto items = parse_key_names(notation);
+      ASSERT_EQ(items.size(), 1u) << notation;
+      EXPECT_EQ(items[0].keys, std::vector<KeyWord>{bios_code(n.key, m.held)}) << notation;
+    }
+  }
+}
 
 struct ErrorCase {
   const char* notation;
@@ -50,6 +87,8 @@ TEST_P(KeyNameErrors, NameThePosition) {
 
 INSTANTIATE_TEST_SUITE_P(Notation, KeyNameErrors,
                          testing::Values(ErrorCase{"F1 F13", 4},        // unknown name
+                                         ErrorCase{"Up Ctrl+x", 4},     // a modifier with a character
+                                         ErrorCase{"Hyper+F1", 1},      // unknown modifier
                                          ErrorCase{"F1 \"abc", 4},      // unclosed quote
                                          ErrorCase{"\"a\\q\"", 3},      // unknown escape
                                          ErrorCase{"\"\\x4\"", 2},      // short hex

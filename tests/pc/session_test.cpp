@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/platform.h"
+#include "pc/platform.h"
 
 namespace {
 
@@ -59,6 +59,29 @@ TEST(HeadlessSession, EndingsGiveTheirStatusAndMessage) {
     EXPECT_EQ(session.last_error(), ending.message);
     EXPECT_EQ(session.pc().shown(), Pc::Shown::text) << ending.message;
   }
+}
+
+// The probe sees the screen as it stood when the program asked for each key,
+// keys typed ahead are counted but not probed, and a part of the program run as
+// a function gives 0 when it returns.
+TEST(HeadlessSession, ProbeIsCalledBeforeEachKeyAtAWait) {
+  auto session = HeadlessSession::from_key_names("a \"bc\" +S");
+  std::vector<std::string> probed;
+  session.set_probe([&](size_t key) { probed.push_back(std::to_string(key) + ":" + session.transcript()); });
+  const int status = session.run([] {
+    console_printf("1");
+    read_key();
+    console_printf("2");
+    read_key();
+    console_printf("3");
+    read_key();
+    key_waiting();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(probed, (std::vector<std::string>{"0:1", "1:12", "2:123"}));
+  EXPECT_EQ(session.keys_typed(), 4u);
+  EXPECT_EQ(session.keys_in_script(), 4u);
+  EXPECT_EQ(session.last_error(), "");
 }
 
 TEST(HeadlessSession, ArgumentsReachTheEntry) {

@@ -115,19 +115,33 @@ INSTANTIATE_TEST_SUITE_P(
                     RemapCase{18, 3, 0x00400000, false, {}}, RemapCase{18, 3, 0x01000000, false, {}},
                     RemapCase{18, 3, -1, false, {}}, RemapCase{16, 3, 0x00010101, false, {}}));
 
-TEST(VideoAdapter, DirtyRowsAndChanges) {
+// Presentations redraw only when changes() moves: every change to what the
+// adapter shows must move it, and a pixel off the screen must not.
+TEST(VideoAdapter, ChangesCountWhatTheScreenShows) {
   VideoAdapter video;
+  uint64_t before = video.changes();
+  const auto moved = [&] {
+    const bool moved = video.changes() != before;
+    before = video.changes();
+    return moved;
+  };
   video.set_mode(18);
-  EXPECT_EQ(video.take_dirty_rows().last, 480);
-  EXPECT_TRUE(video.take_dirty_rows().empty());
-  const uint64_t before = video.changes();
+  EXPECT_TRUE(moved());
   video.set_pixel(5, 30);
-  video.set_pixel(7, 10);
+  EXPECT_TRUE(moved());
   video.set_pixel(-1, 400);
-  const RowSpan span = video.take_dirty_rows();
-  EXPECT_EQ(span.first, 10);
-  EXPECT_EQ(span.last, 31);
-  EXPECT_GT(video.changes(), before);
+  video.set_pixel(640, 0);
+  EXPECT_FALSE(moved());
+  EXPECT_TRUE(video.remap_palette(3, 0x00010203));
+  EXPECT_TRUE(moved());
+  EXPECT_FALSE(video.remap_palette(16, 0));
+  EXPECT_FALSE(moved());
+  video.set_mode(4);
+  EXPECT_TRUE(moved());
+  EXPECT_TRUE(video.select_cga_palette(2));
+  EXPECT_TRUE(moved());
+  video.set_colour(2);
+  EXPECT_FALSE(moved());
 }
 
 }  // namespace

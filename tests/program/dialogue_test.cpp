@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "control/setup_dialogue.h"
-#include "control_pc.h"
+#include "program/program_session.h"
 #include "display/colour_tables.h"
 
 namespace {
@@ -59,7 +59,7 @@ const std::string coordinates_screen =
 const std::string palette_file_prompt = "\n\n\n\tEnter palette file name  ";
 
 // Runs the dialogue alone on a key script; returns the transcript's screens.
-std::vector<std::string> run_dialogue(ControlPc& pc) {
+std::vector<std::string> run_dialogue(HeadlessSession& pc) {
   EXPECT_EQ(pc.run(run_setup_dialogue), 0);
   return transcript_screens(pc.transcript());
 }
@@ -67,7 +67,7 @@ std::vector<std::string> run_dialogue(ControlPc& pc) {
 const char* const answers = " \"0.25\\n-0.5\\n1.5\\n-2\\n3\\n\"";
 
 TEST(SetupDialogue, ShowsEveryScreenWithItsExactText) {
-  ControlPc pc(std::string("F7 F2 F4 \"256\\n\" F2") + answers);
+  auto pc = program_session(std::string("F7 F2 F4 \"256\\n\" F2") + answers);
   const auto screens = run_dialogue(pc);
   ASSERT_EQ(screens.size(), 7u);
   EXPECT_EQ(screens[0], "");
@@ -104,7 +104,7 @@ class DisplayModeKey : public testing::TestWithParam<ModeCase> {};
 TEST_P(DisplayModeKey, SetsModeSizeMaskAndShowsItsPaletteScreen) {
   const ModeCase& c = GetParam();
   // F1 is a palette key on every palette screen.
-  ControlPc pc(std::string(c.key) + " F1 F1 F1" + answers);
+  auto pc = program_session(std::string(c.key) + " F1 F1 F1" + answers);
   const auto screens = run_dialogue(pc);
   EXPECT_EQ(view_state.display_mode, c.mode);
   EXPECT_EQ(view_state.width, c.width);
@@ -134,7 +134,7 @@ class PaletteKey : public testing::TestWithParam<PaletteCase> {};
 // wrongly taken by the palette screen would show in the budget or the table.
 TEST_P(PaletteKey, SetsTableAndFlagsAndIgnoresOtherKeys) {
   const PaletteCase& c = GetParam();
-  ControlPc pc(std::string(c.keys) + " F1 F1" + answers);
+  auto pc = program_session(std::string(c.keys) + " F1 F1" + answers);
   const auto screens = run_dialogue(pc);
   EXPECT_EQ(view_state.colour_table, c.colour_table);
   EXPECT_EQ(view_state.vga_palette_set, c.vga_palette_set);
@@ -178,7 +178,7 @@ TEST_P(PaletteFileKey, LoadsTheFileIntoItsTable) {
     std::ofstream out(file);
     for (int i = 0; i < 32; ++i) out << 31 - i << (i % 8 == 7 ? "\n" : " ");
   }
-  ControlPc pc(std::string(c.keys) + " \"" + file.string() + "\\n\" F1 F1" + answers);
+  auto pc = program_session(std::string(c.keys) + " \"" + file.string() + "\\n\" F1 F1" + answers);
   const auto screens = run_dialogue(pc);
   EXPECT_EQ(view_state.colour_table, c.colour_table);
   EXPECT_EQ(view_state.vga_palette_set, c.vga_palette_set);
@@ -212,7 +212,7 @@ class ResolutionKey : public testing::TestWithParam<ResolutionCase> {};
 
 TEST_P(ResolutionKey, SetsTheBudget) {
   const ResolutionCase& c = GetParam();
-  ControlPc pc(std::string("F7 F1 ") + c.keys + " F1" + answers);
+  auto pc = program_session(std::string("F7 F1 ") + c.keys + " F1" + answers);
   run_dialogue(pc);
   EXPECT_EQ(view_state.iterations, c.iterations);
   EXPECT_EQ(view_state.plane, plane_mandelbrot);
@@ -238,7 +238,7 @@ TEST(SetupDialogue, PlaneKeysAndIgnoredKeysOnTheCoordinatesScreen) {
   };
   const Case cases[] = {{"F1", plane_mandelbrot}, {"F2", plane_julia}, {"F3 F4 F10 m Esc Enter F2", plane_julia}};
   for (const Case& c : cases) {
-    ControlPc pc(std::string("F7 F1 F1 ") + c.keys + answers);
+    auto pc = program_session(std::string("F7 F1 F1 ") + c.keys + answers);
     const auto screens = run_dialogue(pc);
     EXPECT_EQ(view_state.plane, c.plane) << c.keys;
     EXPECT_EQ(screens.size(), 6u) << c.keys;
@@ -248,7 +248,7 @@ TEST(SetupDialogue, PlaneKeysAndIgnoredKeysOnTheCoordinatesScreen) {
 }
 
 TEST(SetupDialogue, AnAnswerThatIsNotANumberLeavesItsFieldAtZero) {
-  ControlPc pc("F7 F1 F1 F1 \"1\\nabc\\n2\\n.\\n4\\n\"");
+  auto pc = program_session("F7 F1 F1 F1 \"1\\nabc\\n2\\n.\\n4\\n\"");
   run_dialogue(pc);
   EXPECT_EQ(view_state.zr, 1.0f);
   EXPECT_EQ(view_state.zi, 0.0f);

@@ -10,7 +10,7 @@
 #include "common/view_state.h"
 #include "display/colour_tables.h"
 #include "display/hercules_driver.h"
-#include "fractal_session.h"
+#include "program/program_session.h"
 #include "pc/hercules_adapter.h"
 
 namespace {
@@ -32,13 +32,14 @@ class HerculesDriver : public ::testing::Test {
   void fill_row(std::initializer_list<uint8_t> pattern) {
     for (int x = 0; x < 720; ++x) row_buffer[x] = pattern.begin()[x % pattern.size()];
   }
-  FractalSession session;
+  HeadlessSession session = program_session();
   uint8_t* memory = nullptr;
 };
 
 TEST_F(HerculesDriver, InitWritesThePortsInOrderAndClearsTheFirst33000Bytes) {
   std::memset(memory, 0xFF, HerculesAdapter::memory_size);
-  session.pc().hercules.clear_port_log();
+  std::vector<PortWrite> seen;
+  session.pc().hercules.observe_ports([&](const PortWrite& write) { seen.push_back(write); });
   hercules_init();
   std::vector<PortWrite> expected = {{0x3BF, 3}, {0x3B8, 2}};
   const uint8_t values[] = {53, 45, 46, 7, 91, 2, 87, 87, 2, 3, 0, 0};
@@ -47,7 +48,7 @@ TEST_F(HerculesDriver, InitWritesThePortsInOrderAndClearsTheFirst33000Bytes) {
     expected.push_back({0x3B5, values[i]});
   }
   expected.push_back({0x3B8, 0x0A});
-  EXPECT_EQ(session.pc().hercules.port_log(), expected);
+  EXPECT_EQ(seen, expected);
   EXPECT_TRUE(std::all_of(memory, memory + 33000, [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(memory[33000], 0xFF);
   EXPECT_TRUE(session.pc().hercules.showing_graphics());

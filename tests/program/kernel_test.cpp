@@ -3,6 +3,7 @@
 // where cplane and cplane-sw count differently.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,7 @@
 #include "common/view_state.h"
 #include "fractal/escape_band.h"
 #include "fractal_reference.h"
-#include "fractal_session.h"
+#include "program/program_session.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ const PathCase path_cases[] = {
 
 class KernelPaths : public ::testing::TestWithParam<PathCase> {
  protected:
-  FractalSession session;
+  HeadlessSession session = program_session();
 };
 
 TEST_P(KernelPaths, RealPath) {
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KernelPaths, ::testing::ValuesIn(path_cases),
                          });
 
 TEST(KernelSwitch, OnlyTheCharacterOneSelectsFixedPoint) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   // c = 1 counts 2 on the real path and 1 on the fixed path
   for (char sw : {'\0', '0', '2', 'f', '-'}) {
     view_state.arith_switch = sw;
@@ -107,7 +108,7 @@ FixedZ fixed_step(FixedZ z, int64_t cr, int64_t ci) {
 }
 
 TEST(KernelFixed, WrappedSquaresDoNotEscapeUntilTheSumIsPositive) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   view_state.arith_switch = fixed_switch;
   const int64_t cr = static_cast<int32_t>(fixed_from_scaled(5.6568603515625 * 1048576.0));
   ASSERT_EQ(cr, 5931648);
@@ -125,7 +126,7 @@ TEST(KernelFixed, WrappedSquaresDoNotEscapeUntilTheSumIsPositive) {
 }
 
 TEST(KernelFixed, AgreesWithAnIndependentIterationOverManyPoints) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   std::mt19937 random(7);
   std::uniform_real_distribution<float> coordinate(-2.5f, 2.5f);
   for (int k = 0; k < 3000; ++k) {
@@ -146,7 +147,7 @@ TEST(KernelFixed, AgreesWithAnIndependentIterationOverManyPoints) {
 }
 
 TEST(KernelFixed, ConversionTruncatesTowardZero) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   struct {
     double value, scale;
     int32_t fixed;
@@ -186,7 +187,7 @@ const ConversionCase conversion_cases[] = {
 
 TEST(KernelFixed, ConversionLimitsOfThisProgram) {
   for (const ConversionCase& c : conversion_cases) {
-    FractalSession session;
+    auto session = program_session();
     const bool reports = arith_is_extended ? c.x87_reports : c.sw_reports;
     uint32_t bits = 0;
     const int status = session.run([&] { bits = fixed_from_scaled(c.scaled); });
@@ -196,7 +197,7 @@ TEST(KernelFixed, ConversionLimitsOfThisProgram) {
                 arith_is_extended ? "Floating point error: Domain." : "Floating point error: Overflow.")
           << c.scaled;
     } else {
-      EXPECT_EQ(status, -1) << c.scaled;
+      EXPECT_EQ(status, 0) << c.scaled;
       EXPECT_EQ(bits, arith_is_extended ? c.x87_bits : c.sw_bits) << c.scaled;
     }
   }
@@ -205,20 +206,20 @@ TEST(KernelFixed, ConversionLimitsOfThisProgram) {
 TEST(KernelFixed, LargeParametersKeepTheLowBitsOrEndTheProgram) {
   struct {
     float zr, cr;
-    int x87_status;  // -1: band 31, computed from the wrapped value
+    int x87_status;  // 0: band 31, computed from the wrapped value
     int sw_status;
   } const cases[] = {
-      {524288.5f, 0, -1, 3},  // scaled 2^32 + 4096: z0 wraps to 0.5
-      {0, 4096, -1, 3},       // scaled 2^32: c wraps to 0
+      {524288.5f, 0, 0, 3},  // scaled 2^32 + 4096: z0 wraps to 0.5
+      {0, 4096, 0, 3},       // scaled 2^32: c wraps to 0
       {0x1p50f, 0, 3, 3},     // scaled 2^63
   };
   for (const auto& c : cases) {
-    FractalSession session;
+    auto session = program_session();
     view_state.arith_switch = fixed_switch;
     Band band = -1;
     const int status = session.run([&] { band = escape_band(c.zr, 0, c.cr, 0, 32); });
     EXPECT_EQ(status, arith_is_extended ? c.x87_status : c.sw_status) << c.zr << " " << c.cr;
-    if (status == -1) {
+    if (status == 0) {
       EXPECT_EQ(band, 31);
     }
   }
@@ -236,16 +237,62 @@ TEST(KernelReal, OverflowOfTheRealPartEndsTheProgramInBothPrograms) {
       {0x1p64f, 0x1p64f, false},  // the squares cancel; y is then far out and the point escapes
   };
   for (const auto& c : cases) {
-    FractalSession session;
+    auto session = program_session();
     int16_t count = -1;
     const int status = session.run([&] { count = real_escape_count(c.zr, c.zi, 0, 0, 32); });
     if (c.reports) {
       EXPECT_EQ(status, 3) << c.zr << " " << c.zi;
       EXPECT_EQ(session.last_error(), "Floating point error: Overflow.");
     } else {
-      EXPECT_EQ(status, -1) << c.zr << " " << c.zi;
+      EXPECT_EQ(status, 0) << c.zr << " " << c.zi;
       EXPECT_EQ(count, 0);
     }
+  }
+}
+
+// The boundary of a store to single precision, to one step of each type: from
+// halfway between the largest float and 2^128 up, a store rounds to infinity
+// and ends the program; NaN stores as NaN.
+TEST(KernelReal, FloatStoreOverflowsFromHalfwayAboveTheLargestFloat) {
+  const double bound = 0x1.ffffffp127;
+  const long double wide_bound = bound;
+  struct {
+    long double v;
+    bool too_large;
+  } const wide[] = {
+      {wide_bound, true},
+      {std::nextafter(wide_bound, 0.0L), false},
+      {std::nextafter(wide_bound, static_cast<long double>(INFINITY)), true},
+      {-wide_bound, true},
+      {-std::nextafter(wide_bound, 0.0L), false},
+      {FLT_MAX, false},
+      {static_cast<long double>(INFINITY), true},
+      {static_cast<long double>(NAN), false},
+  };
+  struct {
+    double v;
+    bool too_large;
+  } const narrow[] = {
+      {bound, true},
+      {std::nextafter(bound, 0.0), false},
+      {std::nextafter(bound, INFINITY), true},
+      {-bound, true},
+      {-std::nextafter(bound, 0.0), false},
+      {FLT_MAX, false},
+      {-INFINITY, true},
+      {NAN, false},
+  };
+  const auto store_reports = [](auto v) {
+    auto session = program_session();
+    return session.run([&] { store_float(v); }) == 3;
+  };
+  for (const auto& c : wide) {
+    EXPECT_EQ(too_large_for_float(c.v), c.too_large) << std::hexfloat << c.v;
+    EXPECT_EQ(store_reports(c.v), c.too_large) << std::hexfloat << c.v;
+  }
+  for (const auto& c : narrow) {
+    EXPECT_EQ(too_large_for_float(c.v), c.too_large) << std::hexfloat << c.v;
+    EXPECT_EQ(store_reports(c.v), c.too_large) << std::hexfloat << c.v;
   }
 }
 

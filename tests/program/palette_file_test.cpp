@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "control_pc.h"
 #include "display/colour_tables.h"
 #include "display/palette_file.h"
+#include "pc/user_message.h"
+#include "program/program_session.h"
 
 namespace {
 
@@ -42,7 +43,22 @@ class PaletteFile : public testing::Test {
 
   fs::path dir_;
   ColourTable table_;
+  HeadlessSession session_{""};  // the PC that reports a file refused
 };
+
+// Whether `text` is exactly the pieces one after another, compared in place.
+bool is_sequence(std::string_view text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    if (!text.starts_with(piece)) return false;
+    text.remove_prefix(piece.size());
+  }
+  return text.empty();
+}
+
+// Whether `error` is the one line "NAME: cannot read palette file "FILE": REASON".
+bool is_refusal(std::string_view error, std::string_view file, std::string_view reason) {
+  return is_sequence(error, {program_name(), ": cannot read palette file \"", file, "\": ", reason, "\n"});
+}
 
 std::string numbers_from(int first, int count) {
   std::string s;
@@ -91,16 +107,15 @@ TEST_F(PaletteFile, RefusesWhatIsNotAReadableRegularFileWithOneLine) {
       {dir_.string(), "Is a directory"},
       {fifo.string(), "Not a regular file"},  // no writer: must not wait for one
       {"/dev/zero", "Not a regular file"},
-      {std::string(5000, 'n'), "File name too long"},
+      {std::string(5000, 'n'), "File name too long"},  // shown shortened
+      {"bad\033[2Jname\n", "No such file or directory"},  // shown with its control bytes escaped
       {"", "No such file or directory"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(read_palette_file(c.name, table_));
     const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_NE(error.find("cannot read palette file \"" + c.name + "\": " + c.reason + "\n"), std::string::npos)
-        << error;
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_TRUE(is_refusal(error, shown_in_message(c.name), c.reason)) << error;
     EXPECT_EQ(table(), expected({}));
   }
 }
@@ -128,11 +143,15 @@ TEST_F(PaletteFile, PromptsForTheNameAndTakesLongNames) {
       {dir_ / (std::string(250, 'x') + ".txt"), false},
   };
   for (const Case& c : cases) {
-    ControlPc pc("\"" + c.file.string() + "\\n\"");
+    std::string keys = "\"";
+    keys += c.file.native();
+    keys += "\\n\"";
+    auto pc = program_session(keys);
     testing::internal::CaptureStderr();
     EXPECT_EQ(pc.run([] { load_palette_file(4); }), 0);
     const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(pc.transcript(), "\f\n\n\n\tEnter palette file name  " + c.file.string() + "\n");
+    EXPECT_TRUE(is_sequence(pc.transcript(), {"\f\n\n\n\tEnter palette file name  ", c.file.native(), "\n"}))
+        << pc.transcript();
     for (int t = 0; t < colour_table_count; ++t)
       for (int b = 0; b < band_count; ++b)
         EXPECT_EQ(colour_tables[t][b], t == 4 && c.exists ? b + 1 : builtin_colour_tables[t][b]);

@@ -11,7 +11,7 @@
 #include "display/hercules_driver.h"
 #include "fractal/escape_band.h"
 #include "fractal/render_view.h"
-#include "fractal_session.h"
+#include "program/program_session.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct View {
 };
 
 // Sets view_state up as the view loop does before render_view.
-void set_up(FractalSession& session, const View& v) {
+void set_up(HeadlessSession& session, const View& v) {
   ViewState& s = view_state;
   s.display_mode = v.mode;
   s.width = v.width;
@@ -59,7 +59,7 @@ void set_up(FractalSession& session, const View& v) {
   s.aspect = static_cast<float>(v.width * 0.8 / v.height);
   s.centre_col = static_cast<int16_t>(v.width / 2);
   s.centre_row = static_cast<int16_t>(v.height / 2);
-  if (v.mode < mode_hercules)
+  if (!is_hercules_mode(v.mode))
     session.pc().video.set_mode(v.mode);
   else
     hercules_init();
@@ -79,7 +79,7 @@ int expected_colour(const View& v, int col, int row) {
 }
 
 TEST(RenderMapping, CentreAndEdges) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   // step 2^-7 and aspect 2 keep every value exact
   const float step = 0x1p-7f, aspect = 2.0f, hc = -0.5f, vc = 0.25f;
   EXPECT_EQ(horizontal_value(320, 320, step, hc), hc);
@@ -109,7 +109,7 @@ const View platform_views[] = {
 
 TEST(RenderView, PlatformModesDrawEveryPixelInItsBandsColour) {
   for (const View& v : platform_views) {
-    FractalSession session;
+    auto session = program_session();
     set_up(session, v);
     render_view();
     const VideoAdapter& video = session.pc().video;
@@ -129,7 +129,7 @@ TEST(RenderView, PlatformModesDrawEveryPixelInItsBandsColour) {
 
 TEST(RenderView, StartsEveryMandelbrotPointFromZ0) {
   // The view with z0 = 0.5 must differ from the same view from 0.
-  FractalSession session;
+  HeadlessSession session = program_session();
   View from_half = platform_views[1], from_zero = platform_views[1];
   from_zero.zr = 0;
   set_up(session, from_half);
@@ -140,7 +140,7 @@ TEST(RenderView, StartsEveryMandelbrotPointFromZ0) {
 
 TEST(RenderView, HerculesModesFillTheRowBufferAndPackEachRow) {
   for (DisplayMode mode : {mode_hercules, mode_hercules_coarse}) {
-    FractalSession session;
+    auto session = program_session();
     const bool coarse = mode == mode_hercules_coarse;
     const View v{mode, static_cast<int16_t>(coarse ? 360 : 720), static_cast<int16_t>(coarse ? 174 : 348),
                  plane_mandelbrot, 0, 0, -0.5f, 0, 3, 24, 4};
@@ -190,7 +190,7 @@ TEST(RenderView, KeysPressedWhileDrawing) {
       {"", 200, 200, 0},
   };
   for (const auto& c : cases) {
-    FractalSession session(c.keys);
+    auto session = program_session(c.keys);
     set_up(session, far_out);
     render_view();
     EXPECT_EQ(rows_drawn(session.pc().video), c.rows) << c.keys;
@@ -201,7 +201,7 @@ TEST(RenderView, KeysPressedWhileDrawing) {
 }
 
 TEST(RenderView, StopKeyInAHerculesModeLeavesTheRowsBelowClear) {
-  FractalSession session("+a +S");
+  auto session = program_session("+a +S");
   View v{mode_hercules_coarse, 360, 174, plane_mandelbrot, 0, 0, 10, 10, 1, 32, 3};  // band 0 lit
   set_up(session, v);
   render_view();
@@ -223,7 +223,7 @@ TEST(RenderView, ACoordinateBeyondTheFloatRangeEndsTheProgram) {
       {0, 0x1p127f, 2.0f, 0, 0},  // row 0 is 100 x 2^120 x 2 above 2^127
   };
   for (const auto& c : cases) {
-    FractalSession session;
+    auto session = program_session();
     set_up(session, {13, 320, 200, plane_mandelbrot, 0, 0, c.cr, c.ci, 1, 0, 0});
     view_state.step = 0x1p120f;
     view_state.aspect = c.aspect;
@@ -262,7 +262,7 @@ struct SourceInstalled {
 };
 
 TEST(RenderSeam, SuppliedColumnsAreShownAndTheRestComputed) {
-  FractalSession session("+a +a +S");
+  auto session = program_session("+a +a +S");
   const View v{13, 320, 200, plane_julia, 0.1f, 0.2f, -0.8f, 0.156f, 3.2f, 64, 0};
   set_up(session, v);
   FixedBandSource source(100, 30);
@@ -287,7 +287,7 @@ TEST(RenderSeam, SuppliedColumnsAreShownAndTheRestComputed) {
 }
 
 TEST(RenderSeam, AWholeSuppliedRowLeavesTheLastPointInPlace) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   const View v{13, 320, 200, plane_mandelbrot, 0, 0, -0.5f, 0.3f, 3, 32, 0};
   set_up(session, v);
   FixedBandSource source(320, 0);
@@ -300,7 +300,7 @@ TEST(RenderSeam, AWholeSuppliedRowLeavesTheLastPointInPlace) {
 }
 
 TEST(RenderSeam, EndViewIsCalledWhenTheProgramEnds) {
-  FractalSession session;
+  HeadlessSession session = program_session();
   set_up(session, {13, 320, 200, plane_mandelbrot, 0, 0, 0x1p127f, 0, 1, 0, 0});
   view_state.step = 0x1p120f;
   view_state.aspect = 0x1p-10f;

@@ -10,8 +10,8 @@
 #include "common/arith.h"
 #include "control/view_loop.h"
 #include "control_pattern_source.h"
-#include "control_pc.h"
-#include "display/platform.h"
+#include "program/program_session.h"
+#include "pc/platform.h"
 #include "fractal/render_view.h"
 #include "select/select_new_centre.h"
 
@@ -53,14 +53,14 @@ std::string repeat(const char* key, int n) {
 // What the screen holds: the video frame below mode 20, page 0 of the Hercules
 // memory in modes 20 and 21.
 std::vector<uint8_t> screen_of(Pc& pc) {
-  if (view_state.display_mode > 19) return {pc.hercules.memory(), pc.hercules.memory() + 32768};
+  if (is_hercules_mode(view_state.display_mode)) return {pc.hercules.memory(), pc.hercules.memory() + 32768};
   const uint8_t* p = pc.video.pixels();
   return {p, p + pc.video.width() * pc.video.height()};
 }
 
 // The screen with the cross-hair's lines at (row, col) of the grid inverted.
 std::vector<uint8_t> with_cross(std::vector<uint8_t> screen, const Mode& m, int row, int col) {
-  if (m.mode > 19) {
+  if (is_hercules_mode(m.mode)) {
     for (int y = 0; y < 348; ++y) {
       uint8_t* line = screen.data() + (y / 4) * 90 + (y % 4) * 8192;
       if (y == row)
@@ -88,7 +88,7 @@ class CrossHair : public testing::TestWithParam<CrossCase> {};
 // centre) and before End (the cross-hair where the moves left it).
 TEST_P(CrossHair, InvertsItsLinesAndErasesThemAsTheyMove) {
   const CrossCase& c = GetParam();
-  ControlPc pc(selection_keys(c.moves));
+  auto pc = program_session(selection_keys(c.moves));
   set_view(c.mode, plane_mandelbrot, 3);
   PatternSource source;
   std::map<size_t, std::vector<uint8_t>> screens;  // by the index of the key waited for
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CrossHairToggles, TheCrossingKeepsItsColourAndEachToggleUndoesItself) {
   for (const Mode& m : {cga, ega_low, vga}) {
-    ControlPc pc("");
+    auto pc = program_session("");
     set_view(m, plane_mandelbrot, 3);
     set_video_mode(m.mode);
     for (int16_t y = 0; y < m.height; ++y)
@@ -135,7 +135,7 @@ TEST(CrossHairToggles, TheCrossingKeepsItsColourAndEachToggleUndoesItself) {
     toggle_horizontal_line(7);
     EXPECT_TRUE(screen_of(pc.pc()) == picture) << m.mode;
   }
-  ControlPc pc("");
+  auto pc = program_session("");
   set_view(cga, plane_mandelbrot, 3);
   set_video_mode(4);
   set_colour(1);
@@ -164,7 +164,7 @@ class Recentre : public testing::TestWithParam<RecentreCase> {};
 
 TEST_P(Recentre, MovesTheCentreToThePixelUnderTheCrossing) {
   const RecentreCase& c = GetParam();
-  ControlPc pc(selection_keys(c.moves, "0.75"));
+  auto pc = program_session(selection_keys(c.moves, "0.75"));
   set_view(c.mode, c.plane, 3);
   const ViewState before = view_state;
   PatternSource source;
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that step x aspect is the same in every rule.
 TEST(RecentreCoarseHercules, TwoPressesMoveTheCentreByOneComputedPixel) {
   for (PlaneKind plane : {plane_mandelbrot, plane_julia}) {
-    ControlPc pc(selection_keys("Down Down Right Right"));
+    auto pc = program_session(selection_keys("Down Down Right Right"));
     set_view(hercules_coarse, plane, 360.0f / 1024);
     const ViewState before = view_state;
     PatternSource source;
@@ -232,7 +232,7 @@ TEST(RecentreCoarseHercules, TwoPressesMoveTheCentreByOneComputedPixel) {
 // An odd number of presses in mode 21 lands halfway between computed pixels:
 // half a step, formed before it multiplies the offset.
 TEST(RecentreCoarseHercules, OnePressMovesHalfAComputedPixel) {
-  ControlPc pc(selection_keys("Up Left Left Left"));
+  auto pc = program_session(selection_keys("Up Left Left Left"));
   set_view(hercules_coarse, plane_mandelbrot, 1.1f);
   const ViewState before = view_state;
   PatternSource source;
@@ -246,7 +246,7 @@ TEST(RecentreCoarseHercules, OnePressMovesHalfAComputedPixel) {
 
 TEST(Recentre, ARangeThatIsNotANumberKeepsTheOldRange) {
   for (const char* answer : {"abc", "-", "."}) {
-    ControlPc pc(selection_keys("Right", answer));
+    auto pc = program_session(selection_keys("Right", answer));
     set_view(vga, plane_mandelbrot, 3);
     PatternSource source;
     EXPECT_EQ(pc.run(run_view_loop), 0);

@@ -9,7 +9,7 @@
 #include "control/program_entry.h"
 #include "control/view_loop.h"
 #include "control_pattern_source.h"
-#include "control_pc.h"
+#include "program/program_session.h"
 #include "display/hercules_driver.h"
 
 namespace {
@@ -33,14 +33,14 @@ void set_view(const ModeGeometry& g) {
   view_state.height = g.height;
   view_state.iterations = 8;
   view_state.range = 3;
-  view_state.colour_table = g.mode > 19 ? 3 : g.mode == 4 ? 5 : 7;
+  view_state.colour_table = is_hercules_mode(g.mode) ? 3 : g.mode == 4 ? 5 : 7;
 }
 
 TEST(ViewGeometry, FollowsTheModeWhateverTheRange) {
   const float ranges[] = {3.0f, 0.1f, 1e-5f, 2.5e6f, -4.0f};
   for (const ModeGeometry& g : mode_geometries) {
     for (float range : ranges) {
-      ControlPc pc("");
+      auto pc = program_session("");
       set_view(g);
       view_state.range = range;
       view_state.zr = 0.5f, view_state.zi = -0.25f, view_state.cr = 1.5f, view_state.ci = -2.0f;
@@ -57,7 +57,7 @@ TEST(ViewGeometry, FollowsTheModeWhateverTheRange) {
       EXPECT_EQ(view_state.cur_ci, -2.0f);
     }
   }
-  ControlPc pc("");
+  auto pc = program_session("");
   view_state.width = 640;
   view_state.range = 3;
   derive_view_geometry();
@@ -80,7 +80,7 @@ class PaletteSteps : public testing::TestWithParam<PaletteCase> {};
 
 TEST_P(PaletteSteps, RunBeforeEveryView) {
   const PaletteCase& c = GetParam();
-  ControlPc pc("F1 Home End");
+  auto pc = program_session("F1 Home End");
   for (const ModeGeometry& g : mode_geometries)
     if (g.mode == c.mode) set_view(g);
   view_state.vga_palette_set = c.vga_palette_set;
@@ -122,16 +122,18 @@ TEST(ViewLoop, HerculesModesProgramTheAdapterAndClearItsMemoryBeforeEveryView) {
   }
   init.push_back({0x3B8, 0x0A});
   for (DisplayMode mode : {mode_hercules, mode_hercules_coarse}) {
-    ControlPc pc("F1 End");
+    auto pc = program_session("F1 End");
     for (const ModeGeometry& g : mode_geometries)
       if (g.mode == mode) set_view(g);
+    std::vector<PortWrite> seen;
+    pc.pc().hercules.observe_ports([&](const PortWrite& write) { seen.push_back(write); });
     PatternSource source;
     int views = 0;
     source.at_begin = [&] {
       ++views;
       HerculesAdapter& card = pc.pc().hercules;
-      EXPECT_EQ(card.port_log(), init) << mode;
-      card.clear_port_log();
+      EXPECT_EQ(seen, init) << mode;
+      seen.clear();
       for (int i = 0; i < hercules_cleared_bytes; ++i) ASSERT_EQ(card.memory()[i], 0) << mode << " " << i;
       EXPECT_EQ(pc.pc().video.mode(), text_mode);
       EXPECT_EQ(pc.pc().shown(), Pc::Shown::hercules);
@@ -155,7 +157,7 @@ TEST(ViewLoop, KeysAtTheWait) {
       {"Up End \"1\\n\" End", 2},  // a selection draws the next view at once
   };
   for (const Case& c : cases) {
-    ControlPc pc(c.keys);
+    auto pc = program_session(c.keys);
     set_view(mode_geometries[3]);
     PatternSource source;
     EXPECT_EQ(pc.run(run_view_loop), 0) << c.keys;
@@ -165,7 +167,7 @@ TEST(ViewLoop, KeysAtTheWait) {
 }
 
 TEST(ViewLoop, TheViewAfterASelectionUsesTheNewRange) {
-  ControlPc pc("Up End \"1.5\\n\" End");
+  auto pc = program_session("Up End \"1.5\\n\" End");
   set_view(mode_geometries[6]);
   PatternSource source;
   EXPECT_EQ(pc.run(run_view_loop), 0);
@@ -176,7 +178,7 @@ TEST(ViewLoop, TheViewAfterASelectionUsesTheNewRange) {
 }
 
 // The whole program: dialogue, views, End.
-int run_program(ControlPc& pc, std::vector<std::string> args) {
+int run_program(HeadlessSession& pc, std::vector<std::string> args) {
   args.insert(args.begin(), "cplane");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -192,7 +194,7 @@ TEST(ProgramEntry, KeepsTheFirstCharacterOfTheFirstArgument) {
   };
   const Case cases[] = {{{}, 0}, {{"1"}, '1'}, {{"12"}, '1'}, {{"2"}, '2'}, {{"x1"}, 'x'}, {{""}, 0}, {{"1", "2"}, '1'}};
   for (const Case& c : cases) {
-    ControlPc pc("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\" End");
+    auto pc = program_session("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\" End");
     PatternSource source;
     EXPECT_EQ(run_program(pc, c.args), 0);
     EXPECT_EQ(view_state.arith_switch, c.arith_switch);
@@ -207,7 +209,7 @@ TEST(ProgramEntry, EndRestoresTheTextModeAndExitsWithZero) {
       "F3 F4 F1 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" End",
   };
   for (const char* script : scripts) {
-    ControlPc pc(script);
+    auto pc = program_session(script);
     PatternSource source;
     EXPECT_EQ(run_program(pc, {}), 0) << script;
     EXPECT_EQ(pc.keys_typed(), pc.keys_in_script()) << script;
@@ -218,8 +220,61 @@ TEST(ProgramEntry, EndRestoresTheTextModeAndExitsWithZero) {
   }
 }
 
+// The answers as formatted input reads them: five typed on one line fill the
+// five prompts as five lines do. The first prompt shows the whole line typed;
+// the later ones are shown with nothing after them.
+TEST(ProgramEntry, FiveAnswersOnOneLineDrawTheSamePictureAsFiveLines) {
+  struct Outcome {
+    std::vector<uint8_t> picture;  // the frame at the wait after the picture
+    std::string transcript;
+  };
+  auto run_with = [](const std::string& answers) {
+    auto pc = program_session("F4 F1 F1 F1 " + answers + " End");
+    Outcome outcome;
+    pc.set_probe([&](size_t key) {
+      if (key + 1 != pc.keys_in_script()) return;
+      const VideoAdapter& video = pc.pc().video;
+      outcome.picture.assign(video.pixels(), video.pixels() + video.width() * video.height());
+    });
+    EXPECT_EQ(run_program(pc, {}), 0) << answers;
+    outcome.transcript = pc.transcript();
+    return outcome;
+  };
+  const Outcome lines = run_with("\"0\\n0\\n-0.5\\n0\\n3\\n\"");
+  const Outcome one_line = run_with("\"0 0 -0.5 0 3\\n\"");
+  ASSERT_EQ(one_line.picture.size(), 320u * 200u);
+  EXPECT_EQ(one_line.picture, lines.picture);
+  const std::string prompts_after_one_line =
+      "\n\n\n\tEnter real Zr variable 0 0 -0.5 0 3\n"
+      "\n\tEnter imaginary Zi variable "
+      "\n\tEnter real Cr constant "
+      "\n\tEnter imaginary Ci constant "
+      "\n\tEnter range ";
+  EXPECT_NE(one_line.transcript.find("\f" + prompts_after_one_line), std::string::npos) << one_line.transcript;
+  const std::string prompts_after_lines =
+      "\n\n\n\tEnter real Zr variable 0\n"
+      "\n\tEnter imaginary Zi variable 0\n"
+      "\n\tEnter real Cr constant -0.5\n"
+      "\n\tEnter imaginary Ci constant 0\n"
+      "\n\tEnter range 3\n";
+  EXPECT_NE(lines.transcript.find("\f" + prompts_after_lines), std::string::npos) << lines.transcript;
+}
+
+// The iteration prompt takes the first number; the second is the Zr answer.
+TEST(ProgramEntry, TheRestOfTheBudgetsLineAnswersTheNextPrompt) {
+  auto pc = program_session("F4 F1 F4 \"6 4\\n\" F1 \"0\\n-0.5\\n0\\n3\\n\" End");
+  PatternSource source;
+  EXPECT_EQ(run_program(pc, {}), 0);
+  EXPECT_EQ(view_state.iterations, 6);
+  EXPECT_EQ(view_state.zr, 4.0f);
+  EXPECT_EQ(view_state.zi, 0.0f);
+  EXPECT_EQ(view_state.cr, -0.5f);
+  EXPECT_EQ(view_state.ci, 0.0f);
+  EXPECT_EQ(view_state.range, 3.0f);
+}
+
 TEST(ProgramEntry, EndOfInputAtTheWaitIsNotASuccess) {
-  ControlPc pc("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\"");
+  auto pc = program_session("F4 F1 F1 F1 \"0\\n0\\n0\\n0\\n4\\n\"");
   PatternSource source;
   EXPECT_EQ(run_program(pc, {}), 2);
 }

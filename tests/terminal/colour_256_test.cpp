@@ -9,7 +9,7 @@
 
 #include "display/colour_tables.h"
 #include "pc/terminal/graphics_screen.h"
-#include "pc/terminal/pc_frame.h"
+#include "pc/phosphor.h"
 #include "pc/video_adapter.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::vector<NamedPalette> built_in_palettes() {
   palettes.push_back({"CGA set 2", palette_of(video)});
   for (const char* phosphor : {"white", "green", "amber"}) {
     std::array<Rgb, 256> palette{};
-    palette[1] = hercules_phosphor(phosphor);
+    palette[1] = *phosphor_named(phosphor);
     palettes.push_back({std::string("Hercules ") + phosphor, palette});
   }
   return palettes;

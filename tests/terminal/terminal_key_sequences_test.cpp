@@ -8,8 +8,10 @@ namespace {
 
 KeyWord ext(uint8_t code) { return extended_key(code); }
 
+// The decoder as the terminal's keys make it for a terminal whose erase
+// character is DEL.
 std::deque<KeyWord> decode(std::string_view bytes) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(std::string("\x7f"));
   std::deque<KeyWord> keys;
   decoder.feed(bytes, keys);
   decoder.flush(keys);
@@ -43,7 +45,10 @@ const TerminalCase terminal_cases[] = {
     {"xterm", "Alt+F4", "\033[1;3S", ext(107)},
     {"xterm", "Ctrl+Left", "\033[1;5D", ext(115)},
     {"xterm", "Ctrl+End", "\033[1;5F", ext(117)},
-    {"xterm", "Shift+Up (no DOS code)", "\033[1;2A", ext(up)},
+    {"xterm", "Shift+Up (the BIOS gives Up)", "\033[1;2A", ext(up)},
+    {"xterm", "Ctrl+Up", "\033[1;5A", ext(141)},
+    {"xterm", "Alt+Left", "\033[1;3D", ext(155)},
+    {"xterm", "Ctrl+Insert", "\033[2;5~", ext(146)},
     {"GNOME Terminal", "Shift+F10", "\033[21;2~", ext(93)},
     {"kitty", "Ctrl+PgDn", "\033[6;5~", ext(118)},
     {"VT220", "F1", "\033[11~", ext(f1)},
@@ -64,14 +69,17 @@ const TerminalCase terminal_cases[] = {
     {"rxvt", "Ctrl+PgUp", "\033[5^", ext(132)},
     {"rxvt", "Ctrl+Left", "\033Od", ext(115)},
     {"rxvt", "Ctrl+Right", "\033Oc", ext(116)},
-    {"rxvt", "Shift+Right (no DOS code)", "\033[c", ext(right)},
-    {"rxvt", "Shift+Left (no DOS code)", "\033[d", ext(left)},
+    {"rxvt", "Shift+Right (the BIOS gives Right)", "\033[c", ext(right)},
+    {"rxvt", "Shift+Left (the BIOS gives Left)", "\033[d", ext(left)},
+    {"rxvt", "Ctrl+Up", "\033Oa", ext(141)},
+    {"rxvt", "Ctrl+Delete", "\033[3^", ext(147)},
+    {"rxvt", "Shift+F12", "\033[24$", ext(136)},
     {"tmux", "F2", "\033OQ", ext(60)},
     {"tmux", "End", "\033[4~", ext(end)},
     {"tmux", "Home", "\033[1~", ext(home)},
     {"tmux", "Ctrl+Right", "\033[1;5C", ext(116)},
     {"any", "Enter", "\r", 13},
-    {"any", "Backspace", "\x7f", 0x7F},
+    {"any", "Backspace", "\x7f", 8},
     {"any", "Ctrl+H", "\b", 8},
     {"any", "S", "S", 'S'},
 };

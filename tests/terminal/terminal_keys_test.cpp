@@ -1,7 +1,11 @@
 #include "pc/terminal/terminal_keys.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -67,6 +71,63 @@ TEST_F(TerminalKeysTest, HangingUpEndsInputAfterTheKeysTypedBefore) {
   EXPECT_EQ(terminal.read(keys, true), Result::ended);
   EXPECT_EQ(terminal.read(keys, false), Result::ended);
   EXPECT_EQ(keys.size(), 2u);
+}
+
+// A pseudo-terminal in raw mode, as the terminal presentation leaves the user's
+// terminal, with the erase character set as the user's stty would.
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+  }
+  void TearDown() override {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  void set_raw_with_erase(cc_t erase) {
+    struct termios settings;
+    ASSERT_EQ(tcgetattr(slave_, &settings), 0);
+    cfmakeraw(&settings);
+    settings.c_cc[VERASE] = erase;
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &settings), 0);
+  }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  std::deque<KeyWord> read_all(TerminalKeys& terminal, size_t count) {
+    std::deque<KeyWord> keys;
+    while (keys.size() < count && terminal.read(keys, true) == Result::keys) {
+    }
+    return keys;
+  }
+
+  int master_ = -1, slave_ = -1;
+};
+
+TEST_F(PseudoTerminal, DelAndTheEraseCharacterAreBackspace) {
+  set_raw_with_erase(0x17);  // stty erase ^W
+  TerminalKeys terminal(slave_, "");
+  type("1\x7f" "2\x17" "3\b");
+  EXPECT_EQ(read_all(terminal, 6), (std::deque<KeyWord>{'1', 8, '2', 8, '3', 8}));
+}
+
+TEST_F(PseudoTerminal, ASwitchedOffEraseCharacterIsNoBackspace) {
+  set_raw_with_erase(_POSIX_VDISABLE);
+  TerminalKeys terminal(slave_, "");
+  type("\x7f\x17");
+  EXPECT_EQ(read_all(terminal, 2), (std::deque<KeyWord>{8, 0x17}));
+}
+
+TEST_F(PseudoTerminal, AnEraseCharacterThatIsAnotherKeyKeepsItsMeaning) {
+  set_raw_with_erase('\x1b');
+  TerminalKeys terminal(slave_, "");
+  type("\x1b[A\r");
+  EXPECT_EQ(read_all(terminal, 2), (std::deque<KeyWord>{extended_key(72), 13}));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "pc/pc.h"
 #include "pc/terminal/mouse_reports.h"
+#include "pc/terminal/signals.h"
 #include "pc/user_message.h"
 
 namespace {
@@ -200,9 +201,9 @@ TEST(TerminalPresentation, KeysTypedAreDecoded) {
 TEST(TerminalPresentation, HerculesDotsInThePhosphorsColour) {
   PseudoTerminal terminal;
   Graphics graphics("truecolour");
-  setenv("CPLANE_HERCULES_COLOUR", "amber", 1);
-  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
-  unsetenv("CPLANE_HERCULES_COLOUR");
+  PcSettings amber;
+  amber.phosphor = {0xFF, 0xB0, 0x00};
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), amber);
   // The standard 720 x 348 graphics set-up of the card, all dots lit.
   pc.hercules.write_port(HerculesAdapter::config_port, 3);
   const uint8_t registers[] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02, 0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
@@ -495,7 +496,8 @@ TEST(TerminalPresentation, WithoutASpareRowTheMessageIsTheTitle) {
   EXPECT_EQ(sent, "\033[22;0t\033]2;" + program_name() + ": cannot read palette file\033\\");
 }
 
-// Ctrl-Z and fg, or a resize: the text screen as the PC holds it, cursor included.
+// After a stop and continue, or a resize (the signal policy requests a redraw):
+// the text screen as the PC holds it, cursor included.
 TEST(TerminalPresentation, TheTextScreenIsDrawnAgainAfterAResumeOrResize) {
   PseudoTerminal terminal;
   Graphics graphics("truecolour");
@@ -504,7 +506,7 @@ TEST(TerminalPresentation, TheTextScreenIsDrawnAgainAfterAResumeOrResize) {
   pc.console.write("\n\tSELECT PALETTE\n\n\tEnter range  12");
   pc.presentation().refresh(pc.monitor(), true);
   terminal.take_until("12");
-  raise(SIGCONT);
+  request_redraw();  // as the signal policy does on a continue
   std::deque<KeyWord> keys;
   pc.presentation().fetch_keys(keys, false);
   std::string sent = terminal.take_until("\033[4;24H");
@@ -514,7 +516,7 @@ TEST(TerminalPresentation, TheTextScreenIsDrawnAgainAfterAResumeOrResize) {
   paint(pc, 18, 1);
   pc.presentation().refresh(pc.monitor(), true);
   terminal.take_until("\033[0m");
-  raise(SIGWINCH);
+  request_redraw();  // as on a resize
   pc.presentation().refresh(pc.monitor(), true);
   pc.video.set_mode(text_mode);
   pc.console.write("typed");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(PictureFit, PlacesTheScreenAtFourByThree) {
@@ -40,18 +42,64 @@ TEST(PictureFit, NoRoomOrNoScreenGivesNothingToDraw) {
   for (const auto& c : cases) EXPECT_EQ(fit_picture(c.screen, c.window).rect.w, 0);
 }
 
-TEST(PictureFit, FirstWindowFitsTheDesktop) {
+TEST(PictureFit, FirstWindowIsTheLargestWholeScaleThatFits) {
   const struct {
-    Size desktop, window;
+    Size usable, frame, window;
   } cases[] = {
-      {{1920, 1080}, {1280, 960}},
-      {{1280, 1024}, {640, 480}},
-      {{3840, 2160}, {2560, 1920}},
-      {{800, 600}, {640, 480}},
-      {{640, 480}, {576, 432}},  // not even 640 x 480 fits: the largest 4:3 within 90%
-      {{0, 0}, {64, 48}},
+      {{1280, 1024}, {0, 0}, {1280, 960}},
+      {{1280, 960}, {0, 0}, {1280, 960}},  // exactly
+      {{1279, 1024}, {0, 0}, {640, 480}},
+      {{1280, 959}, {0, 0}, {640, 480}},
+      {{1920, 1080}, {0, 0}, {1280, 960}},
+      {{1920, 1440}, {0, 0}, {1920, 1440}},
+      {{3840, 2160}, {0, 0}, {2560, 1920}},
+      {{800, 600}, {0, 0}, {640, 480}},
+      {{640, 480}, {0, 0}, {640, 480}},
+      {{1280, 1024}, {0, 64}, {1280, 960}},   // a title bar that just fits
+      {{1280, 1024}, {0, 65}, {640, 480}},    // one pixel too tall for 2x
+      {{1284, 1024}, {4, 30}, {1280, 960}},   // borders and title bar beside it
+      {{1283, 1024}, {4, 30}, {640, 480}},    // the side borders one pixel too wide
+      {{600, 400}, {0, 0}, {533, 400}},       // not even 640 x 480: the largest 4:3 there
+      {{0, 0}, {0, 0}, {64, 48}},
+      {{100, 100}, {200, 200}, {64, 48}},
   };
-  for (const auto& c : cases) EXPECT_EQ(initial_window_size(c.desktop), c.window) << c.desktop.w << "x" << c.desktop.h;
+  for (const auto& c : cases)
+    EXPECT_EQ(initial_window_size(c.usable, c.frame), c.window)
+        << c.usable.w << "x" << c.usable.h << " less " << c.frame.w << "x" << c.frame.h;
+}
+
+TEST(PictureFit, WindowPixelsMapToTheScreenPixelShownThere) {
+  const struct {
+    const char* what;
+    Size screen, window;
+    Point at;
+    std::optional<Point> shown;
+  } cases[] = {
+      {"VGA doubled, top left", {640, 480}, {1280, 960}, {0, 0}, Point{0, 0}},
+      {"VGA doubled, same block", {640, 480}, {1280, 960}, {1, 1}, Point{0, 0}},
+      {"VGA doubled, next block", {640, 480}, {1280, 960}, {2, 3}, Point{1, 1}},
+      {"VGA doubled, bottom right", {640, 480}, {1280, 960}, {1279, 959}, Point{639, 479}},
+      {"letterboxed: left bar", {640, 480}, {1300, 1000}, {9, 500}, std::nullopt},
+      {"letterboxed: first pixel", {640, 480}, {1300, 1000}, {10, 20}, Point{0, 0}},
+      {"letterboxed: last pixel", {640, 480}, {1300, 1000}, {1289, 979}, Point{639, 479}},
+      {"letterboxed: right bar", {640, 480}, {1300, 1000}, {1290, 500}, std::nullopt},
+      {"letterboxed: top bar", {640, 480}, {1300, 1000}, {500, 19}, std::nullopt},
+      {"letterboxed: bottom bar", {640, 480}, {1300, 1000}, {500, 980}, std::nullopt},
+      {"Hercules at 640x480, top left", {720, 348}, {640, 480}, {0, 0}, Point{0, 0}},
+      {"Hercules at 640x480, centre", {720, 348}, {640, 480}, {320, 240}, Point{360, 174}},
+      {"Hercules at 640x480, bottom right", {720, 348}, {640, 480}, {639, 479}, Point{719, 347}},
+      {"Hercules doubled window, bottom right", {720, 348}, {1280, 960}, {1279, 959}, Point{719, 347}},
+      {"EGA 640x350 at 4:3, last row", {640, 350}, {1280, 960}, {0, 959}, Point{0, 349}},
+      {"EGA at 4:3, a window line mostly on the next row", {640, 350}, {1280, 960}, {0, 8}, Point{0, 3}},
+      {"EGA in a wide window: bar", {640, 350}, {1920, 960}, {319, 0}, std::nullopt},
+      {"EGA in a wide window: first", {640, 350}, {1920, 960}, {320, 0}, Point{0, 0}},
+      {"EGA in a wide window: last", {640, 350}, {1920, 960}, {1599, 959}, Point{639, 349}},
+      {"EGA in a wide window: bar after", {640, 350}, {1920, 960}, {1600, 0}, std::nullopt},
+      {"left of the window", {640, 480}, {640, 480}, {-1, 0}, std::nullopt},
+      {"no room", {640, 480}, {0, 0}, {0, 0}, std::nullopt},
+      {"nothing shown yet", {0, 0}, {640, 480}, {10, 10}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frame_position(c.screen, c.window, c.at), c.shown) << c.what;
 }
 
 }  // namespace

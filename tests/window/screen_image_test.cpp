@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
+#include "pc/pc.h"
+#include "pc/phosphor.h"
 #include "pc/window/bitmap_font.h"
 
 namespace {
@@ -15,7 +18,7 @@ class SilentPresentation : public Presentation {
 
 struct ScreenImageTest : testing::Test {
   Pc pc{std::make_unique<SilentPresentation>(), PcSettings{}};
-  ScreenCapture capture;
+  MonitorFrame frame;
   PixelImage image;
 
   uint32_t at(int x, int y) const { return image.pixels[size_t(y) * size_t(image.width) + size_t(x)]; }
@@ -33,9 +36,9 @@ BitmapFont one_dot_font() {
 TEST_F(ScreenImageTest, TextScreenShowsGlyphsAndTheCursor) {
   BitmapFont font = one_dot_font();
   pc.console.write("\n A");  // 'A' at row 1, column 1; the cursor after it at column 2
-  capture_screen(pc.monitor(), capture);
-  ASSERT_EQ(capture.shown, Shown::text);
-  draw_text_screen(capture, font, true, image);
+  capture_frame(pc.monitor(), white_phosphor, frame);
+  ASSERT_EQ(frame.shown, Shown::text);
+  draw_text_screen(frame, font, true, image);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);
   EXPECT_EQ(at(8 + 2, 16 + 3), 0xAAAAAAu);  // the glyph's dot, light grey
@@ -44,7 +47,7 @@ TEST_F(ScreenImageTest, TextScreenShowsGlyphsAndTheCursor) {
     bool cursor_line = y == 13 || y == 14;
     EXPECT_EQ(at(16 + 4, 16 + y), cursor_line ? 0xAAAAAAu : 0u) << y;
   }
-  draw_text_screen(capture, font, false, image);  // the blink's dark phase
+  draw_text_screen(frame, font, false, image);  // the blink's dark phase
   EXPECT_EQ(at(16 + 4, 16 + 13), 0u);
   EXPECT_EQ(at(8 + 2, 16 + 3), 0xAAAAAAu);
 }
@@ -57,9 +60,9 @@ TEST_F(ScreenImageTest, GraphicsShowTheDacColours) {
   pc.video.set_pixel(0, 0);
   pc.video.set_colour(2);
   pc.video.set_pixel(639, 479);
-  capture_screen(pc.monitor(), capture);
-  ASSERT_EQ(capture.shown, Shown::graphics);
-  draw_graphics(capture, image);
+  capture_frame(pc.monitor(), white_phosphor, frame);
+  ASSERT_EQ(frame.shown, Shown::graphics);
+  draw_picture(frame.picture, image);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);
   EXPECT_EQ(at(0, 0), 0x510028u);  // (20·255+31)/63 = 81, (10·255+31)/63 = 40
@@ -71,8 +74,8 @@ TEST_F(ScreenImageTest, EgaModeShowsItsDefaultColours) {
   ASSERT_TRUE(pc.video.set_mode(16));
   pc.video.set_colour(14);
   pc.video.set_pixel(5, 349);
-  capture_screen(pc.monitor(), capture);
-  draw_graphics(capture, image);
+  capture_frame(pc.monitor(), white_phosphor, frame);
+  draw_picture(frame.picture, image);
   ASSERT_EQ(image.height, 350);
   EXPECT_EQ(at(5, 349), 0xFFFF55u);  // yellow
 }
@@ -88,11 +91,11 @@ TEST_F(ScreenImageTest, HerculesDotsInThePhosphorColour) {
   pc.hercules.write_port(HerculesAdapter::mode_port, 0x0A);
   pc.hercules.memory()[0] = 0x80;       // scan line 0, dot 0
   pc.hercules.memory()[0x2000] = 0x01;  // scan line 1, dot 7
-  capture_screen(pc.monitor(), capture);
-  ASSERT_EQ(capture.shown, Shown::hercules);
-  pc.hercules.memory()[0] = 0;  // later writes do not reach the capture
-  MonoFrame dots;
-  draw_hercules(capture, Rgb{0xFF, 0xB0, 0x00}, dots, image);
+  capture_frame(pc.monitor(), Rgb{0xFF, 0xB0, 0x00}, frame);
+  ASSERT_EQ(frame.shown, Shown::hercules);
+  pc.hercules.memory()[0] = 0;  // later writes do not reach the frame
+  pc.hercules.write_port(HerculesAdapter::mode_port, 0);
+  draw_picture(frame.picture, image);
   ASSERT_EQ(image.width, 720);
   ASSERT_EQ(image.height, 348);
   EXPECT_EQ(at(0, 0), 0xFFB000u);

@@ -1,5 +1,6 @@
-// A picture of colour indices with the colours they show: the emulated
-// monitor's frame as the terminal presentation draws it.
+// A picture of colour indices with the colours they show: the monitor's
+// graphics frame, and the scaled pictures the terminal draws from it. Every
+// index has a colour (256 entries), so a lookup never leaves the palette.
 #pragma once
 
 #include <array>

@@ -1,0 +1,23 @@
+// Words and numbers that describe the view in view_state to a user: the
+// program, the display mode, the plane and the reals, as the readout and the
+// text of a screen print show them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/types.h"
+
+// "cplane" or "cplane-sw": the program this build is.
+const char* program_of_build();
+// Whether the fixed-point path is in use (the first argument began with 1).
+bool fixed_point_in_use();
+// The adapter and the view's size: "VGA 640x480", "Hercules 360x174", ...
+std::string display_mode_name();
+// "Mandelbrot" or "Julia".
+const char* plane_name(PlaneKind plane);
+// A single-precision value as the shortest decimal that a correctly rounded
+// conversion turns back into the same value ("-0.8", "3.4028235e+38").
+std::string real_text(float value);
+// "F1" .. "F10" for the function key codes 59 .. 68; "" for other codes.
+std::string function_key_name(uint8_t code);

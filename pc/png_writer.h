@@ -1,0 +1,28 @@
+// Indexed PNG files made in memory: 8 bits per pixel, the palette, and text
+// chunks. The one PNG writer for screen prints and the kitty graphics protocol.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pc/indexed_frame.h"
+
+// Key/value pairs for text chunks: a value that is UTF-8 with every character in
+// Latin-1 goes into a tEXt chunk (as Latin-1), other UTF-8 into iTXt, bytes that
+// are not UTF-8 into tEXt as they are. A value ends at a NUL. A key must be 1 to
+// 79 printable ASCII characters without leading, trailing or double spaces;
+// a pair with another key is left out.
+using PngTextPairs = std::vector<std::pair<std::string, std::string>>;
+
+struct PngOptions {
+  int colours = 0;    // palette entries written (1 to 256); 0: up to the highest index used
+  bool fast = false;  // the least compression, for a picture sent at once
+  const PngTextPairs* text = nullptr;
+};
+
+// Sets `png` to the file's bytes. On failure (an empty picture, a bad palette
+// size, no memory) returns false with libpng's reason in `error`; nothing is
+// ever written to standard error.
+bool encode_indexed_png(const IndexedFrame& picture, const PngOptions& options, std::string& png,
+                        std::string& error);

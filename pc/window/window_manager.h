@@ -1,0 +1,16 @@
+// What the desktop's window manager does for a window: whether there is one
+// that frames it, and whether it can be asked to show it full screen. SDL asks
+// for full screen, and where nobody answers (a bare X server, a program alone in
+// an X session) SDL believes the window full screen while it is not.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+// True on an X server where a window manager runs (it frames the windows and
+// tells how, a moment after they are shown); false elsewhere.
+bool window_manager_frames_windows(SDL_Window* window);
+
+// True when SDL's full screen can be trusted for `window`: an X window manager
+// that says it supports full screen windows, or any other kind of display. False
+// on an X server without such a window manager.
+bool window_manager_takes_full_screen(SDL_Window* window);

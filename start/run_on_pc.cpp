@@ -1,0 +1,67 @@
+#include "start/run_on_pc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "pc/pc.h"
+#include "pc/phosphor.h"
+#include "pc/user_message.h"
+#include "start/presentation_choice.h"
+#include "start/program_hooks.h"
+
+namespace {
+
+constexpr int status_platform_failure = 2;  // also: the program's text could not be written
+
+// `warning`: a setting's value that was not understood, for Pc::report.
+PcSettings settings_from_environment(std::string& warning) {
+  PcSettings settings;
+  if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
+  settings.phosphor = phosphor_of_setting(std::getenv("CPLANE_HERCULES_COLOUR"), warning);
+  return settings;
+}
+
+}  // namespace
+
+int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
+  std::string warning;
+  PcSettings settings = settings_from_environment(warning);
+  std::unique_ptr<Presentation> presentation;
+  std::string error;
+  try {
+    presentation = make_presentation(error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!presentation) {
+    std::fprintf(stderr, "%s\n", message_line(error.empty() ? "the display could not be started" : error).c_str());
+    return status_platform_failure;
+  }
+  Pc pc(std::move(presentation), std::move(settings));
+  install_pc(&pc);
+  pc.set_hooks(program_hooks());
+  if (!warning.empty()) pc.report(warning);
+  int status = 0;
+  std::string ending;
+  try {
+    entry(argc, argv);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+    ending = exit.message;
+  }
+  pc.video.set_mode(text_mode);
+  pc.hercules.reset();
+  pc.presentation().restore();
+  std::fflush(stdout);
+  pc.write_held_messages();
+  if (const std::string lost = pc.presentation().lost_output(); !lost.empty()) {
+    pc.report("cannot write the program's text to standard output: " + lost);
+    if (status == 0) status = status_platform_failure;
+  }
+  if (!ending.empty()) std::fprintf(stderr, "%s\n", ending.c_str());
+  install_pc(nullptr);
+  return status;
+}
