@@ -319,6 +319,7 @@ def run_session(directory):
 def print_error_and_suspension(pane, session):
     """A screen print that fails: the message on the free bottom row, the
     picture's cells as they were, the line on standard error after the end.
+    A palette file that cannot be read: its message outlasts the next menu.
     Ctrl-Z and fg in the dialogue: the menu, and a half-typed answer, again."""
     start_program(pane, "CPLANE_SCREENSHOT_DIR=/nonexistent ")
     answer_dialogue(pane, session)
@@ -335,6 +336,24 @@ def print_error_and_suspension(pane, session):
     pane.wait_for("ready$")
     text = pane.text()
     check(re.search(r"^cplane: .*/nonexistent", text, re.M), "no message on standard error after the end:\n" + text)
+
+    # A palette file that cannot be read: the message stays on the last row,
+    # below the PC's 25, through the next menu.
+    start_program(pane)
+    pane.wait_for("SELECT GRAPHICS MODE")
+    pane.keys("F7")
+    pane.wait_for("SELECT PALETTE")
+    pane.keys("F9")
+    pane.wait_for("Enter palette file name")
+    pane.type("/nonexistent/palette")
+    pane.wait_for("SELECT RESOLUTION")
+    time.sleep(0.3)
+    last_row = pane.text().split("\n")[ROWS - 1]
+    check(last_row.startswith("cplane: ") and "/nonexistent/palette" in last_row,
+          "the palette file's message is not on the last row:\n" + pane.text())
+    check("SELECT RESOLUTION" in pane.text().split("\n")[3], "the menu is not where it was:\n" + pane.text())
+    pane.keys("C-c")
+    pane.wait_for("ready$")
 
     start_program(pane)
     pane.wait_for("SELECT GRAPHICS MODE")
