@@ -39,6 +39,9 @@ constexpr std::chrono::milliseconds double_click_time{400};
 // A message in the dialogue stays on its row through the screens that follow
 // for this long.
 constexpr std::chrono::seconds text_message_time{15};
+// Least time between two titles: the state changes with every row drawn. A
+// state held back is sent at the next refresh after it, or at once when urgent.
+constexpr std::chrono::milliseconds title_interval{100};
 
 constexpr std::string_view clear_text_screen = "\033[H\033[2J";
 constexpr std::string_view save_title = "\033[22;0t";  // xterm's title stack
@@ -156,6 +159,8 @@ class TerminalPresentation final : public Presentation {
   bool titles_;
   bool title_saved_ = false;
   std::string title_;
+  bool title_pending_ = false;  // title_ is not shown yet
+  Clock::time_point last_title_{};
   bool mouse_on_ = false;
   std::string graphics_message_;  // on the alternate screen's bottom row while the picture is shown
   std::string text_message_;      // on the main screen's row below the PC's 25, for a while
@@ -225,11 +230,13 @@ void TerminalPresentation::set_title(std::string_view title) {
   output_ += one_line(title, 0);
   output_ += "\033\\";
   send();
+  last_title_ = Clock::now();
 }
 
 void TerminalPresentation::show_status(std::string_view status) {
   title_ = status;
-  set_title(title_);
+  title_pending_ = Clock::now() - last_title_ < title_interval;
+  if (!title_pending_) set_title(title_);
 }
 
 // The message's row in the dialogue: the terminal's last, when it lies below
@@ -360,6 +367,10 @@ void TerminalPresentation::draw(const Monitor& monitor) {
 
 void TerminalPresentation::refresh(const Monitor& monitor, bool urgent) {
   monitor_ = &monitor;
+  if (title_pending_ && (urgent || Clock::now() - last_title_ >= title_interval)) {
+    title_pending_ = false;
+    set_title(title_);
+  }
   redraw_requested();
   if (monitor.shown() == Shown::text) {
     if (graphics_shown_) leave_graphics();

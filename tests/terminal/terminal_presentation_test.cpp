@@ -533,8 +533,15 @@ TEST(TerminalPresentation, TheStatusIsTheTitleAndTheUsersTitleComesBack) {
     pc.presentation().show_status("cplane \xC2\xB7 VGA\a 640\xC3\x97" "480 \xC2\xB7 done");
     EXPECT_EQ(terminal.take_until("\033\\"), "\033[22;0t\033]2;cplane \xC2\xB7 VGA 640\xC3\x97" "480 \xC2\xB7 done\033\\")
         << "the user's title saved first; no control character";
-    pc.presentation().show_status("next");
-    EXPECT_EQ(terminal.take_until("\033\\"), "\033]2;next\033\\");
+    // The state changes with every row drawn: titles come at most ten a
+    // second, the last one held back until the next urgent refresh.
+    pc.presentation().show_status("row 1");
+    pc.presentation().show_status("row 2");
+    pc.console.write("marker");
+    EXPECT_EQ(terminal.take_until("marker"), "marker");
+    pc.presentation().refresh(pc.monitor(), false);
+    pc.presentation().refresh(pc.monitor(), true);
+    EXPECT_EQ(terminal.take_until("\033\\"), "\033]2;row 2\033\\");
     pc.presentation().restore();
     EXPECT_TRUE(contains(terminal.take_until("\033[?25h"), "\033[23;0t"));
   }
