@@ -390,7 +390,7 @@ void TerminalPresentation::refresh(const Monitor& monitor, bool urgent) {
 
 void TerminalPresentation::restore() {
   if (owns_terminal_) {
-    // Only write(): this also runs in a signal handler.
+    // The string terminator first ends an image cut short.
     owns_terminal_ = false;
     write_fully(out_fd_, "\033\\");
     if (mouse_on_) write_fully(out_fd_, mouse_reports_off);
