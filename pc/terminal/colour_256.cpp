@@ -1,7 +1,9 @@
 #include "pc/terminal/colour_256.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -39,4 +41,42 @@ uint8_t nearest_256_colour(Rgb colour) {
   const int step = mean < 8 ? 0 : (mean - 8 + 5) / 10;
   const auto grey = static_cast<uint8_t>(232 + (step > 23 ? 23 : step));
   return distance(colour, colour_of_256_index(grey)) < distance(colour, colour_of_256_index(cube)) ? grey : cube;
+}
+
+namespace {
+
+uint32_t packed(Rgb c) { return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b; }
+
+constexpr int first_fixed_index = 16;
+
+}  // namespace
+
+Colours256::Colours256(const std::array<Rgb, 256>& palette) {
+  std::vector<Rgb> colours;
+  for (Rgb c : palette)
+    if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+  // Every pair of a colour and an index, nearest first; ties in palette order,
+  // then index order, so the choice is the same on every run.
+  std::vector<std::tuple<int, int, int>> pairs;  // distance, colour, index
+  pairs.reserve(colours.size() * (256 - first_fixed_index));
+  for (int c = 0; c < static_cast<int>(colours.size()); ++c)
+    for (int i = first_fixed_index; i < 256; ++i)
+      pairs.emplace_back(distance(colours[c], colour_of_256_index(static_cast<uint8_t>(i))), c, i);
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<bool> colour_done(colours.size(), false);
+  std::array<bool, 256> index_taken{};
+  for (const auto& [d, c, i] : pairs) {
+    if (colour_done[c] || index_taken[i]) continue;
+    colour_done[c] = true;
+    index_taken[i] = true;
+    chosen_.emplace_back(packed(colours[c]), static_cast<uint8_t>(i));
+  }
+  std::sort(chosen_.begin(), chosen_.end());
+}
+
+uint8_t Colours256::index_of(Rgb colour) const {
+  const uint32_t key = packed(colour);
+  const auto at = std::lower_bound(chosen_.begin(), chosen_.end(), std::pair<uint32_t, uint8_t>{key, 0});
+  if (at != chosen_.end() && at->first == key) return at->second;
+  return nearest_256_colour(colour);
 }

@@ -1,6 +1,6 @@
 #include "pc/terminal/half_blocks.h"
 
-#include "pc/terminal/colour_256.h"
+#include "pc/terminal/terminal_io.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ constexpr char upper_half_block[] = "\xE2\x96\x80";  // U+2580
 void append_number(std::string& out, int value) { out += std::to_string(value); }
 
 // Appends the SGR parameter that sets the foreground (38) or background (48).
-void append_colour(std::string& out, int selector, Rgb colour, ColourDepth depth) {
+void append_colour(std::string& out, int selector, Rgb colour, ColourDepth depth, const Colours256& indexed) {
   append_number(out, selector);
   if (depth == ColourDepth::true_colour) {
     out += ";2;";
@@ -20,7 +20,7 @@ void append_colour(std::string& out, int selector, Rgb colour, ColourDepth depth
     append_number(out, colour.b);
   } else {
     out += ";5;";
-    append_number(out, nearest_256_colour(colour));
+    append_number(out, indexed.index_of(colour));
   }
 }
 
@@ -39,17 +39,17 @@ struct Pen {
   bool known = false;
 };
 
-void set_pen(Pen& pen, const CellColours& cell, ColourDepth depth, std::string& out) {
+void set_pen(Pen& pen, const CellColours& cell, ColourDepth depth, const Colours256& indexed, std::string& out) {
   const bool set_foreground = !pen.known || pen.colours.upper != cell.upper;
   const bool set_background =
       !pen.known || pen.colours.has_lower != cell.has_lower || (cell.has_lower && pen.colours.lower != cell.lower);
   if (!set_foreground && !set_background) return;
   out += "\033[";
-  if (set_foreground) append_colour(out, 38, cell.upper, depth);
+  if (set_foreground) append_colour(out, 38, cell.upper, depth, indexed);
   if (set_foreground && set_background) out += ';';
   if (set_background) {
     if (cell.has_lower) {
-      append_colour(out, 48, cell.lower, depth);
+      append_colour(out, 48, cell.lower, depth, indexed);
     } else {
       out += "49";
     }
@@ -67,7 +67,7 @@ bool HalfBlockRenderer::same_as_drawn(const CellPicture& picture, int row, int x
 }
 
 void HalfBlockRenderer::draw(const CellPicture& picture, int column, int row, ColourDepth depth,
-                             std::string& out) {
+                             std::string& out, const Colours256& indexed) {
   const bool all = picture.columns != drawn_.columns || picture.rows != drawn_.rows ||
                    picture.last_row_has_lower != drawn_.last_row_has_lower || column != column_ || row != row_;
   Pen pen;
@@ -78,15 +78,11 @@ void HalfBlockRenderer::draw(const CellPicture& picture, int column, int row, Co
       while (last > first && same_as_drawn(picture, r, last - 1)) --last;
       if (first == last) continue;
     }
-    out += "\033[";
-    append_number(out, row + r + 1);
-    out += ';';
-    append_number(out, column + first + 1);
-    out += 'H';
+    append_cursor_position(out, column + first, row + r);
     for (int x = first; x < last; ++x) {
       const size_t at = static_cast<size_t>(r) * picture.columns + x;
       const bool has_lower = picture.has_lower(r);
-      set_pen(pen, {picture.upper[at], has_lower, has_lower ? picture.lower[at] : Rgb{0, 0, 0}}, depth, out);
+      set_pen(pen, {picture.upper[at], has_lower, has_lower ? picture.lower[at] : Rgb{0, 0, 0}}, depth, indexed, out);
       out += upper_half_block;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pc/terminal/colour_256.h"
 #include "pc/terminal/scaler.h"
 
 enum class ColourDepth { true_colour, indexed_256 };
@@ -13,8 +14,9 @@ class HalfBlockRenderer {
  public:
   // Appends to `out` what draws `picture` with its top left cell at the
   // 0-based screen position (`column`, `row`). The terminal's colours are
-  // reset at the end.
-  void draw(const CellPicture& picture, int column, int row, ColourDepth depth, std::string& out);
+  // reset at the end. In 256 colours each colour is sent as `indexed` chooses.
+  void draw(const CellPicture& picture, int column, int row, ColourDepth depth, std::string& out,
+            const Colours256& indexed = {});
 
   // Forgets what was drawn: the next draw sends every cell.
   void forget() { drawn_ = {}; }

@@ -18,15 +18,24 @@ bool write_fully(int fd, std::string_view text) {
   return true;
 }
 
+void append_cursor_position(std::string& out, int column, int row) {
+  out += "\033[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+}
+
 TerminalSize terminal_size(int fd) {
   TerminalSize size;
   struct winsize w = {};
   if (ioctl(fd, TIOCGWINSZ, &w) < 0 || w.ws_col == 0 || w.ws_row == 0) return size;
   size.columns = w.ws_col;
   size.rows = w.ws_row;
-  if (w.ws_xpixel >= w.ws_col && w.ws_ypixel >= w.ws_row) {
-    size.cell_width = w.ws_xpixel / w.ws_col;
-    size.cell_height = w.ws_ypixel / w.ws_row;
+  const int cell_width = w.ws_xpixel / w.ws_col, cell_height = w.ws_ypixel / w.ws_row;
+  if (plausible_cell_size(cell_width, cell_height)) {
+    size.cell_width = cell_width;
+    size.cell_height = cell_height;
   }
   return size;
 }

@@ -1,10 +1,14 @@
 // Small blocking helpers over the terminal's file descriptors.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Writes all of `text`, retrying after signals; false when the terminal is gone.
 bool write_fully(int fd, std::string_view text);
+
+// Appends the sequence that moves the cursor to the 0-based (`column`, `row`).
+void append_cursor_position(std::string& out, int column, int row);
 
 struct TerminalSize {
   int columns = 80;
@@ -13,5 +17,14 @@ struct TerminalSize {
   int cell_height = 0;
 };
 
-// The size of the terminal on `fd`; 80 x 24 when it cannot be asked.
+// Whether a terminal may really have cells of this size in pixels: 1 to 512
+// each way (a very large font on an 8K screen stays well within). Answers
+// outside are ignored, as if the terminal had not told.
+inline constexpr int largest_cell_pixels = 512;
+constexpr bool plausible_cell_size(int width, int height) {
+  return width >= 1 && width <= largest_cell_pixels && height >= 1 && height <= largest_cell_pixels;
+}
+
+// The size of the terminal on `fd`; 80 x 24 when it cannot be asked. The
+// cell size only when the window-size call gives a plausible one.
 TerminalSize terminal_size(int fd);

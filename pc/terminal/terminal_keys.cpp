@@ -30,7 +30,7 @@ TerminalKeys::TerminalKeys(int fd, std::string typed_before)
 
 int TerminalKeys::poll_timeout(bool wait) const {
   if (!wait) return 0;
-  if (decoder_.pending()) {
+  if (pending()) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(esc_deadline_ - std::chrono::steady_clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
@@ -43,20 +43,21 @@ bool TerminalKeys::read_bytes(std::deque<KeyWord>& keys) {
   const ssize_t n = ::read(fd_, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
-  decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), keys);
-  if (decoder_.pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
+  decoder_.feed(mouse_.filter(std::string_view(bytes, static_cast<size_t>(n))), keys);
+  if (pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
   return true;
 }
 
 TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
   const size_t before = keys.size();
+  const size_t reports_before = mouse_.report_count();
   if (!typed_before_.empty()) {
-    decoder_.feed(typed_before_, keys);
+    decoder_.feed(mouse_.filter(typed_before_), keys);
     typed_before_.clear();
-    if (decoder_.pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
+    if (pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
   }
   while (!ended_) {
-    if (keys.size() > before) return Result::keys;
+    if (keys.size() > before || mouse_.report_count() > reports_before) return Result::keys;
     struct pollfd p = {fd_, POLLIN, 0};
     const int ready = poll(&p, 1, poll_timeout(wait));
     if (ready < 0) {
@@ -65,7 +66,8 @@ TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
       continue;
     }
     if (ready == 0) {
-      if (decoder_.pending() && std::chrono::steady_clock::now() >= esc_deadline_) {
+      if (pending() && std::chrono::steady_clock::now() >= esc_deadline_) {
+        decoder_.feed(mouse_.flush(), keys);
         decoder_.flush(keys);
         continue;
       }
@@ -75,6 +77,7 @@ TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
     if (!read_bytes(keys)) break;
   }
   ended_ = true;
+  decoder_.feed(mouse_.flush(), keys);
   decoder_.flush(keys);
   return keys.size() > before ? Result::keys : Result::ended;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pc/key_decoder.h"
+#include "pc/terminal/mouse_reports.h"
 
 class TerminalKeys {
  public:
@@ -19,20 +20,24 @@ class TerminalKeys {
   TerminalKeys(int fd, std::string typed_before);
 
   enum class Result {
-    keys,         // at least one key was added
+    keys,         // at least one key was added, or a mouse report came
     nothing,      // no key now (only without wait)
     interrupted,  // a signal came while waiting
     ended,        // the terminal is gone: no key can ever come
   };
   // Adds the keys typed so far; with `wait` blocks until one is added.
   Result read(std::deque<KeyWord>& keys, bool wait);
+  // The mouse reports among the bytes read (they are never keys).
+  std::vector<MouseReport> take_mouse_reports() { return mouse_.take_reports(); }
 
  private:
   bool read_bytes(std::deque<KeyWord>& keys);  // false at end of input
   int poll_timeout(bool wait) const;
+  bool pending() const { return decoder_.pending() || mouse_.pending(); }
 
   int fd_;
   std::string typed_before_;
+  MouseReportFilter mouse_;
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point esc_deadline_{};
   bool ended_ = false;

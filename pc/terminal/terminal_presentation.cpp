@@ -2,21 +2,27 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "pc/monitor.h"
 #include "pc/monitor_frame.h"
 #include "pc/terminal/graphics_screen.h"
+#include "pc/terminal/mouse_reports.h"
 #include "pc/terminal/kitty_image.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminal_io.h"
 #include "pc/terminal/terminal_keys.h"
 #include "pc/terminal/terminal_probe.h"
 #include "pc/terminal/tty_state.h"
+#include "pc/user_message.h"
 
 namespace {
 
@@ -28,11 +34,21 @@ constexpr int probe_timeout_ms = 1000;
 // changed; an image is sent whole.
 constexpr std::chrono::milliseconds half_block_interval{40};
 constexpr std::chrono::milliseconds image_interval{200};
+// A second press on the same cell within this time is a double click.
+constexpr std::chrono::milliseconds double_click_time{400};
+// A message in the dialogue stays on its row through the screens that follow
+// for this long.
+constexpr std::chrono::seconds text_message_time{15};
+// Least time between two titles: the state changes with every row drawn. A
+// state held back is sent at the next refresh after it, or at once when urgent.
+constexpr std::chrono::milliseconds title_interval{100};
 
 constexpr std::string_view clear_text_screen = "\033[H\033[2J";
+constexpr std::string_view save_title = "\033[22;0t";  // xterm's title stack
+constexpr std::string_view restore_title = "\033[23;0t";
 
-GraphicsChoice choose_graphics(const ProbeAnswers& answers) {
-  if (auto forced = forced_graphics(std::getenv("CPLANE_TERMINAL_GRAPHICS"))) return *forced;
+GraphicsChoice choose_graphics(const std::optional<GraphicsChoice>& forced, const ProbeAnswers& answers) {
+  if (forced) return *forced;
   GraphicsChoice choice;
   choice.kind = graphics_from_answers(answers.kitty_first, answers.attributes);
   choice.depth = colour_depth_from_environment(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"));
@@ -42,6 +58,13 @@ GraphicsChoice choose_graphics(const ProbeAnswers& answers) {
 bool is_linux_console() {
   const char* term = std::getenv("TERM");
   return term && std::strcmp(term, "linux") == 0;
+}
+
+// Whether the terminal has a title to set: not the Linux console, which would
+// take OSC for a palette change, nor a dumb terminal.
+bool has_title() {
+  const char* term = std::getenv("TERM");
+  return term && *term && std::strcmp(term, "linux") != 0 && std::strcmp(term, "dumb") != 0;
 }
 
 // The console's text as the terminal takes it in raw mode: a new line is
@@ -59,21 +82,49 @@ void append_text(std::string& out, std::string_view text) {
   }
 }
 
+// `line` without control characters and, when `columns` is not 0, cut to
+// fewer than `columns` characters (UTF-8), so that it neither moves the
+// cursor nor wraps.
+std::string one_line(std::string_view line, int columns) {
+  std::string shown;
+  int characters = 0;
+  for (char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) continue;
+    const bool starts_character = (byte & 0xC0) != 0x80;
+    if (starts_character && columns > 0 && ++characters >= columns) break;
+    shown += c;
+  }
+  return shown;
+}
+
+// Appends what replaces the terminal's bottom row with `line`.
+void append_bottom_row(std::string& out, const TerminalSize& size, std::string_view line) {
+  append_cursor_position(out, 0, size.rows - 1);
+  out += "\033[0m\033[2K";
+  out += one_line(line, size.columns);
+}
+
 class TerminalPresentation final : public Presentation {
  public:
-  TerminalPresentation(int in_fd, int out_fd, const ProbeAnswers& answers)
+  TerminalPresentation(int in_fd, int out_fd, GraphicsChoice choice, const ProbeAnswers& answers)
       : out_fd_(out_fd),
         keys_(in_fd, answers.typed),
-        screen_(choose_graphics(answers), answers.cell_width > 0 ? answers.cell_width : 8,
-                answers.cell_height > 0 ? answers.cell_height : 16) {}
+        screen_(choice, answers.cell_width > 0 ? answers.cell_width : 8,
+                answers.cell_height > 0 ? answers.cell_height : 16),
+        titles_(has_title()) {}
   ~TerminalPresentation() override { restore(); }
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
+  void fetch_clicks(std::vector<PointerClick>& clicks) override;
+  void show_status(std::string_view status) override;
   void text_written(std::string_view text) override;
   void screen_cleared() override;
   void refresh(const Monitor& monitor, bool urgent) override;
-  void restore() override { restore_tty(); }
+  void show_message(std::string_view line) override;
   bool shows_messages() const override { return true; }
+  bool holds_standard_error() const override { return owns_terminal_ && isatty(STDERR_FILENO); }
+  void restore() override;
 
  private:
   void send() {
@@ -84,7 +135,12 @@ class TerminalPresentation final : public Presentation {
   void enter_graphics();
   void leave_graphics();
   void draw(const Monitor& monitor);
+  void redraw_text(const Console& console);
   bool redraw_requested();
+  void set_title(std::string_view title);
+  void append_text_message();
+  bool text_message_lasts() const { return !text_message_.empty() && Clock::now() < text_message_until_; }
+  void take_mouse_reports();
 
   int out_fd_;
   TerminalKeys keys_;
@@ -95,20 +151,39 @@ class TerminalPresentation final : public Presentation {
   const Monitor* monitor_ = nullptr;  // the monitor this presentation shows, once refresh was called
   bool graphics_shown_ = false;
   bool redraw_ = false;
+  bool text_stale_ = false;  // the main screen was handed back (or resized) while graphics was shown
   Clock::time_point last_draw_{};
   uint64_t drawn_changes_ = 0;
   int drawn_mode_ = text_mode;
+  bool owns_terminal_ = true;
+  bool titles_;
+  bool title_saved_ = false;
+  std::string title_;
+  bool title_pending_ = false;  // title_ is not shown yet
+  Clock::time_point last_title_{};
+  bool mouse_on_ = false;
+  std::string graphics_message_;  // on the alternate screen's bottom row while the picture is shown
+  std::string text_message_;      // on the main screen's row below the PC's 25, for a while
+  Clock::time_point text_message_until_{};
+  std::vector<PointerClick> clicks_;
+  std::optional<MouseReport> last_press_;
+  Clock::time_point last_press_time_{};
 };
 
 bool TerminalPresentation::redraw_requested() {
-  if (take_redraw_request()) redraw_ = true;
+  if (take_redraw_request()) {
+    redraw_ = true;
+    if (graphics_shown_) text_stale_ = true;
+  }
   return redraw_;
 }
 
 bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   for (;;) {
     if (monitor_ && (wait || redraw_requested())) refresh(*monitor_, true);
-    switch (keys_.read(keys, wait)) {
+    const TerminalKeys::Result result = keys_.read(keys, wait);
+    take_mouse_reports();
+    switch (result) {
       case TerminalKeys::Result::keys:
       case TerminalKeys::Result::nothing:
         return true;
@@ -117,6 +192,80 @@ bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
       case TerminalKeys::Result::interrupted:
         break;  // a resize or resume: draw again, then go on waiting
     }
+  }
+}
+
+// A press of the first button on the picture is a click at the frame's pixel
+// under it; a second press on the same cell soon after takes the point.
+void TerminalPresentation::take_mouse_reports() {
+  for (const MouseReport& report : keys_.take_mouse_reports()) {
+    if (!graphics_shown_ || !report.first_button_press() || !screen_.placement()) continue;
+    const auto position = frame_position_of_cell(*screen_.placement(), report.column, report.row);
+    if (!position) continue;
+    const auto now = Clock::now();
+    const bool take = last_press_ && last_press_->column == report.column && last_press_->row == report.row &&
+                      now - last_press_time_ <= double_click_time;
+    clicks_.push_back({position->x, position->y, take});
+    if (take) {
+      last_press_.reset();
+    } else {
+      last_press_ = report;
+      last_press_time_ = now;
+    }
+  }
+}
+
+void TerminalPresentation::fetch_clicks(std::vector<PointerClick>& clicks) {
+  clicks.insert(clicks.end(), clicks_.begin(), clicks_.end());
+  clicks_.clear();
+}
+
+void TerminalPresentation::set_title(std::string_view title) {
+  if (!titles_ || !owns_terminal_) return;
+  if (!title_saved_) {
+    output_ += save_title;
+    title_saved_ = true;
+  }
+  output_ += "\033]2;";
+  output_ += one_line(title, 0);
+  output_ += "\033\\";
+  send();
+  last_title_ = Clock::now();
+}
+
+void TerminalPresentation::show_status(std::string_view status) {
+  title_ = status;
+  title_pending_ = Clock::now() - last_title_ < title_interval;
+  if (!title_pending_) set_title(title_);
+}
+
+// The message's row in the dialogue: the terminal's last, when it lies below
+// the PC's 25 rows; the cursor stays where it was.
+void TerminalPresentation::append_text_message() {
+  const TerminalSize size = terminal_size(out_fd_);
+  if (size.rows <= Console::rows) return;
+  output_ += "\0337";
+  append_bottom_row(output_, size, text_message_);
+  output_ += "\0338";
+}
+
+void TerminalPresentation::show_message(std::string_view line) {
+  if (!owns_terminal_) return;
+  if (graphics_shown_) {
+    graphics_message_ = line;
+    const TerminalSize& size = screen_.size();
+    if (size.rows < 2) return;  // no row beside the picture
+    append_bottom_row(output_, size, graphics_message_);
+    send();
+    return;
+  }
+  text_message_ = line;
+  text_message_until_ = Clock::now() + text_message_time;
+  if (terminal_size(out_fd_).rows > Console::rows) {
+    append_text_message();
+    send();
+  } else if (titles_) {
+    set_title(line);  // until the next status
   }
 }
 
@@ -143,20 +292,48 @@ void TerminalPresentation::screen_cleared() {
     return;
   }
   output_ += clear_text_screen;
+  if (text_message_lasts()) append_text_message();
   send();
+}
+
+// The text screen as the PC holds it: its rows (the last ones the terminal has
+// room for, down to the cursor's) and the cursor.
+void TerminalPresentation::redraw_text(const Console& console) {
+  const TerminalSize size = terminal_size(out_fd_);
+  const int first = std::max(0, console.cursor_row() + 1 - size.rows);
+  const int last = std::min(Console::rows, first + size.rows);
+  output_ += "\033[0m";
+  output_ += clear_text_screen;
+  for (int row = first; row < last; ++row) {
+    std::string_view text = console.row_text(row);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) continue;
+    append_cursor_position(output_, 0, row - first);
+    append_text(output_, text);
+  }
+  append_cursor_position(output_, console.cursor_col(), console.cursor_row() - first);
+  if (text_message_lasts()) append_text_message();
 }
 
 void TerminalPresentation::enter_graphics() {
   graphics_shown_ = true;
   redraw_ = true;
+  graphics_message_.clear();
 }
 
 void TerminalPresentation::leave_graphics() {
   output_ += "\033[0m";
+  if (mouse_on_) output_ += mouse_reports_off;
+  mouse_on_ = false;
   if (screen_.kind() == GraphicsKind::kitty) encode_kitty_delete(output_);
   output_ += "\033[?1049l\033[?25h";
-  output_ += held_text_;
+  if (text_stale_ && monitor_) {
+    redraw_text(monitor_->console());  // it holds the text written meanwhile
+  } else {
+    output_ += held_text_;
+  }
   held_text_.clear();
+  text_stale_ = false;
   send();
   note_alternate_screen(false);
   graphics_shown_ = false;
@@ -167,7 +344,13 @@ void TerminalPresentation::draw(const Monitor& monitor) {
     // Also after a suspension, which handed the main screen back to the shell.
     note_alternate_screen(true);
     output_ += "\033[?1049h\033[?25l\033[2J";
+    output_ += mouse_reports_on;
+    mouse_on_ = true;
     screen_.set_size(terminal_size(out_fd_));
+    if (!graphics_message_.empty()) {
+      const std::string message = graphics_message_;
+      show_message(message);
+    }
   }
   const VideoAdapter& video = monitor.video();
   const bool adapter_changed = video.changes() != drawn_changes_ || video.mode() != drawn_mode_;
@@ -184,9 +367,18 @@ void TerminalPresentation::draw(const Monitor& monitor) {
 
 void TerminalPresentation::refresh(const Monitor& monitor, bool urgent) {
   monitor_ = &monitor;
+  if (title_pending_ && (urgent || Clock::now() - last_title_ >= title_interval)) {
+    title_pending_ = false;
+    set_title(title_);
+  }
   redraw_requested();
   if (monitor.shown() == Shown::text) {
     if (graphics_shown_) leave_graphics();
+    if (redraw_) {
+      redraw_text(monitor.console());
+      if (!title_.empty()) set_title(title_);
+      send();
+    }
     redraw_ = false;
     return;
   }
@@ -196,16 +388,41 @@ void TerminalPresentation::refresh(const Monitor& monitor, bool urgent) {
   draw(monitor);
 }
 
+void TerminalPresentation::restore() {
+  if (owns_terminal_) {
+    // The string terminator first ends an image cut short.
+    owns_terminal_ = false;
+    write_fully(out_fd_, "\033\\");
+    if (mouse_on_) write_fully(out_fd_, mouse_reports_off);
+    if (title_saved_) write_fully(out_fd_, restore_title);
+  }
+  restore_tty();
+}
+
+// The value of CPLANE_TERMINAL_GRAPHICS as a choice; a value it cannot take is
+// reported and left out, so that the terminal is asked.
+std::optional<GraphicsChoice> forced_graphics_from_environment() {
+  const char* setting = std::getenv("CPLANE_TERMINAL_GRAPHICS");
+  if (!setting || !*setting) return std::nullopt;
+  const auto forced = forced_graphics(setting);
+  if (!forced) {
+    const std::string line = message_line("CPLANE_TERMINAL_GRAPHICS=" + shown_in_message(setting) +
+                                          ": expected sixel, kitty, truecolour or 256; asking the terminal");
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  return forced;
+}
+
 }  // namespace
 
 std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd) {
   if (!isatty(in_fd) || !isatty(out_fd))
     throw std::runtime_error("the terminal presentation needs a terminal on standard input and output");
+  const auto forced = forced_graphics_from_environment();
   if (!enter_raw_mode(in_fd)) throw std::runtime_error("cannot put the terminal into raw mode");
-  const auto forced = forced_graphics(std::getenv("CPLANE_TERMINAL_GRAPHICS"));
   ProbeAnswers answers;
   if (!forced) answers = probe_terminal(in_fd, out_fd, !is_linux_console(), probe_timeout_ms);
-  return std::make_unique<TerminalPresentation>(in_fd, out_fd, answers);
+  return std::make_unique<TerminalPresentation>(in_fd, out_fd, choose_graphics(forced, answers), answers);
 }
 
 std::unique_ptr<Presentation> make_terminal_presentation() {

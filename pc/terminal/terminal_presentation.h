@@ -1,6 +1,8 @@
 // The terminal presentation: the console's text written to the terminal as
 // text, graphics in the alternate screen (sixel, the kitty graphics protocol or
-// colour half blocks), keys read in raw mode and decoded from escape sequences.
+// colour half blocks), keys read in raw mode and decoded from escape sequences,
+// clicks on the picture from the terminal's mouse reports, the program's state
+// in the terminal's title, and messages on a row outside the PC's screen.
 #pragma once
 
 #include <memory>
@@ -14,3 +16,11 @@ std::unique_ptr<Presentation> make_terminal_presentation();
 
 // The same on other terminal descriptors (a pseudo-terminal in tests).
 std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd);
+
+// What restore() sends before the terminal's modes are put back, for a signal
+// handler that restores the terminal without the presentation: a string
+// terminator (ends an image cut short), mouse reports off, and the user's title
+// taken back from xterm's title stack (CSI 23;0t, pushed by CSI 22;0t before the
+// first title was set). Terminals without a title stack or mouse reports
+// ignore these.
+inline constexpr char terminal_presentation_restore_sequence[] = "\033\\\033[?1006l\033[?1000l\033[23;0t";

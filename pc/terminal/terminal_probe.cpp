@@ -22,7 +22,8 @@ void take_reply(const TerminalReply& reply, ProbeAnswers& answers) {
       if (!answers.answered) answers.kitty_first = true;
       break;
     case TerminalReply::Kind::cell_size:
-      if (reply.parameters.size() == 3 && reply.parameters[0] == 6) {
+      if (reply.parameters.size() == 3 && reply.parameters[0] == 6 &&
+          plausible_cell_size(reply.parameters[2], reply.parameters[1])) {
         answers.cell_height = reply.parameters[1];
         answers.cell_width = reply.parameters[2];
       }

@@ -11,7 +11,7 @@ struct ProbeAnswers {
   bool answered = false;         // the device attributes came
   bool kitty_first = false;      // the kitty query was answered before them
   std::vector<int> attributes;   // their parameters (ESC [ ? 62 ; 4 c gives 62, 4)
-  int cell_width = 0;            // pixels; 0 when not told
+  int cell_width = 0;            // pixels; 0 when not told or not plausible
   int cell_height = 0;
   std::string typed;             // bytes typed during the wait
 };

@@ -6,15 +6,23 @@ after End: main screen, the shell usable, `stty -a` as before.
 The colours of the captured half blocks are compared with the independent
 reference model: each half block shows the pixel under the centre of the
 area it covers, or a pixel of the cross-hair's line where that area holds it.
+
+Also: a failed screen print's message on the picture's free bottom row, the
+dialogue shown again after Ctrl-Z and fg, and (on a pseudo-terminal of this
+script's own) a terminal that claims 65535 x 65535 cells.
 """
 
+import fcntl
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -204,14 +212,14 @@ def answer_dialogue(pane, session):
         pane.type(answer)
 
 
-def start_program(pane):
+def start_program(pane, settings=""):
     """Starts cplane from a cleared screen, so that no menu of an earlier run is mistaken for its own."""
     pane.type("clear")
     deadline = time.time() + 10
     while "SELECT" in pane.text() or "Enter" in pane.text():
         check(time.time() < deadline, "the screen was not cleared")
         time.sleep(0.05)
-    pane.type(os.path.abspath(PROGRAMS[ref.X87]))
+    pane.type(settings + os.path.abspath(PROGRAMS[ref.X87]))
 
 
 def full(capture):
@@ -298,6 +306,7 @@ def run_session(directory):
         pane.type("echo \"terminated=$?\"; stty -a > after-kill.txt")
         pane.wait_for("terminated=143")
         check(not pane.alternate_screen(), "the alternate screen is still shown after a kill")
+        print_error_and_suspension(pane, session)
     finally:
         pane.close()
     for after, way in (("suspended.txt", "Ctrl-Z"), ("after-interrupt.txt", "Ctrl-C"), ("after-kill.txt", "a kill")):
@@ -307,8 +316,158 @@ def run_session(directory):
         check(b.read() == a.read(), "stty -a differs from before")
 
 
+def print_error_and_suspension(pane, session):
+    """A screen print that fails: the message on the free bottom row, the
+    picture's cells as they were, the line on standard error after the end.
+    A palette file that cannot be read: its message outlasts the next menu.
+    Ctrl-Z and fg in the dialogue: the menu, and a half-typed answer, again."""
+    start_program(pane, "CPLANE_SCREENSHOT_DIR=/nonexistent ")
+    answer_dialogue(pane, session)
+    before = pane.wait_until_still(full)
+    pane.keys("F12")
+    deadline = time.time() + 10
+    while "cplane" not in pane.text().split("\n")[ROWS - 1]:
+        check(time.time() < deadline, "no message on the bottom row:\n" + pane.text())
+        time.sleep(0.05)
+    after = pane.coloured()
+    check(half_block_cells(after) == half_block_cells(before), "the message changed the picture's cells")
+    check(max(r for r, _ in half_block_cells(after)) < ROWS - 1, "the picture reaches the bottom row")
+    pane.keys("End")
+    pane.wait_for("ready$")
+    text = pane.text()
+    check(re.search(r"^cplane: .*/nonexistent", text, re.M), "no message on standard error after the end:\n" + text)
+
+    # A palette file that cannot be read: the message stays on the last row,
+    # below the PC's 25, through the next menu.
+    start_program(pane)
+    pane.wait_for("SELECT GRAPHICS MODE")
+    pane.keys("F7")
+    pane.wait_for("SELECT PALETTE")
+    pane.keys("F9")
+    pane.wait_for("Enter palette file name")
+    pane.type("/nonexistent/palette")
+    pane.wait_for("SELECT RESOLUTION")
+    time.sleep(0.3)
+    last_row = pane.text().split("\n")[ROWS - 1]
+    check(last_row.startswith("cplane: ") and "/nonexistent/palette" in last_row,
+          "the palette file's message is not on the last row:\n" + pane.text())
+    check("SELECT RESOLUTION" in pane.text().split("\n")[3], "the menu is not where it was:\n" + pane.text())
+    pane.keys("C-c")
+    pane.wait_for("ready$")
+
+    start_program(pane)
+    pane.wait_for("SELECT GRAPHICS MODE")
+    pane.keys("C-z")
+    pane.wait_for("Stopped")
+    pane.type("fg")
+    deadline = time.time() + 10
+    while "SELECT GRAPHICS MODE" not in pane.text() or "Stopped" in pane.text():
+        check(time.time() < deadline, "the menu is not shown again after fg:\n" + pane.text())
+        time.sleep(0.05)
+    for menu, key in (("SELECT GRAPHICS MODE", "F7"), ("SELECT PALETTE", "F2"),
+                      ("SELECT RESOLUTION", "F2"), ("SELECT COORDINATES", "F1")):
+        pane.wait_for(menu)
+        pane.keys(key)
+    pane.wait_for(PROMPTS[0])
+    pane.tmux("send-keys", "-t", "main", "-l", "--", "-0.2")
+    pane.wait_for("-0.2")
+    pane.keys("C-z")
+    pane.wait_for("Stopped")
+    pane.type("fg")
+    deadline = time.time() + 10
+    while not re.search(r"Enter real Zr.*-0\.2", pane.text()) or "Stopped" in pane.text():
+        check(time.time() < deadline, "the half-typed answer is not shown again after fg:\n" + pane.text())
+        time.sleep(0.05)
+    pane.keys("C-c")
+    pane.wait_for("ready$")
+
+
+def run_on_huge_terminal(graphics):
+    """cplane on a pseudo-terminal whose size is set to 65535 x 65535 cells:
+    the picture is drawn, End is answered, and the peak memory stays small."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 65535, 65535, 0, 0))
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "CPLANE_KEYS", "COLORTERM")}
+    env.update({"CPLANE_DISPLAY": "terminal", "CPLANE_TERMINAL_GRAPHICS": graphics, "TERM": "xterm-256color"})
+    process = subprocess.Popen([os.path.abspath(PROGRAMS[ref.X87])], stdin=slave, stdout=slave, stderr=slave,
+                               env=env, start_new_session=True)
+    os.close(slave)
+    # The output's last 64 KiB, and whether the start of the alternate screen came.
+    output = {"text": b"", "last": time.time(), "alternate": False}
+
+    def read_all():
+        while True:
+            try:
+                data = os.read(master, 1 << 16)
+            except OSError:
+                return
+            if not data:
+                return
+            joined = output["text"] + data
+            output["alternate"] = output["alternate"] or b"\x1b[?1049h" in joined
+            output["text"] = joined[-(1 << 16):]
+            output["last"] = time.time()
+
+    reader = threading.Thread(target=read_all, daemon=True)
+    reader.start()
+
+    def wait_for(text, timeout=30):
+        deadline = time.time() + timeout
+        while text.encode() not in output["text"]:
+            check(time.time() < deadline, "%s: %r never appeared; the last output: %r" % (graphics, text, output["text"][-300:]))
+            time.sleep(0.02)
+
+    pid = 0
+    try:
+        for menu, key in (("SELECT GRAPHICS MODE", "\x1b[18~"), ("SELECT PALETTE", "\x1bOQ"),
+                          ("SELECT RESOLUTION", "\x1bOQ"), ("SELECT COORDINATES", "\x1bOP")):
+            wait_for(menu)
+            os.write(master, key.encode())
+        for prompt, answer in zip(PROMPTS, ("0", "0", "-0.5", "0", "3")):
+            wait_for(prompt)
+            os.write(master, (answer + "\r").encode())
+        deadline = time.time() + 30
+        while not output["alternate"]:
+            check(time.time() < deadline, "%s: no picture" % graphics)
+            time.sleep(0.02)
+        deadline = time.time() + 60
+        while time.time() - output["last"] < 1.5:  # drawn once the output has been still a while
+            check(time.time() < deadline, "%s: the picture never settled" % graphics)
+            time.sleep(0.1)
+        ended_at = time.time()
+        os.write(master, b"\x1b[4~")  # End
+        while time.time() - ended_at < 10:
+            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+            if pid:
+                break
+            time.sleep(0.05)
+        else:
+            raise Failure("%s: End was not answered within 10 s" % graphics)
+    finally:
+        if not pid:
+            process.kill()
+            os.wait4(process.pid, 0)
+        process.returncode = 0  # reaped here, with its resource usage
+        os.close(master)
+    check(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, "%s: ended with %d" % (graphics, status))
+    return usage.ru_maxrss
+
+
+def huge_terminals():
+    for graphics in ("256", "truecolour", "sixel", "kitty"):
+        peak = run_on_huge_terminal(graphics)
+        print("65535 x 65535 cells, %s: peak resident %d KiB" % (graphics, peak))
+        check(peak < 64 * 1024, "%s: the peak resident memory is %d KiB" % (graphics, peak))
+
+
 def main():
     parse_arguments()
+    try:
+        huge_terminals()
+    except Failure as failure:
+        print("FAIL  terminal of 65535 x 65535 cells: %s" % failure)
+        return 1
     if not shutil.which("tmux"):
         print("skipped: tmux is not installed")
         return 0

@@ -6,34 +6,46 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 #include "pc/pc.h"
+#include "pc/terminal/mouse_reports.h"
+#include "pc/terminal/signals.h"
+#include "pc/user_message.h"
 
 namespace {
 
 class PseudoTerminal {
  public:
-  PseudoTerminal() {
+  explicit PseudoTerminal(int columns = 80, int rows = 24) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master_, 0);
     grantpt(master_);
     unlockpt(master_);
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     EXPECT_GE(slave_, 0);
-    struct winsize size = {};
-    size.ws_col = 80;
-    size.ws_row = 24;
-    ioctl(master_, TIOCSWINSZ, &size);
+    set_size(columns, rows);
     reader_ = std::thread([this] { read_loop(); });
+  }
+  // The terminal's own window-size call, as a terminal makes it on a resize.
+  void set_size(int columns, int rows) {
+    struct winsize size = {};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
   }
   ~PseudoTerminal() {
     stop_ = true;
@@ -154,17 +166,18 @@ TEST(TerminalPresentation, TextAsTextAndGraphicsInTheAlternateScreen) {
   pc.presentation().refresh(pc.monitor(), true);
   std::string drawn = terminal.take_until("\033[0m");
   EXPECT_TRUE(contains(drawn, "\033[?1049h\033[?25l")) << start_of(drawn);
-  // 80 x 24 cells hold 64 x 48 half pixels, centred from column 9.
-  EXPECT_TRUE(contains(drawn, "\033[1;9H\033[38;2;0;0;170;48;2;0;0;170m")) << start_of(drawn);
-  EXPECT_TRUE(contains(drawn, "\033[24;9H")) << start_of(drawn);
-  EXPECT_FALSE(contains(drawn, "\033[1;8H")) << start_of(drawn);
+  // 80 x 23 cells (the bottom row stays free) hold 61 x 46 half pixels, centred from column 10.
+  EXPECT_TRUE(contains(drawn, "\033[1;10H\033[38;2;0;0;170;48;2;0;0;170m")) << start_of(drawn);
+  EXPECT_TRUE(contains(drawn, "\033[23;10H")) << start_of(drawn);
+  EXPECT_FALSE(contains(drawn, "\033[24;10H")) << start_of(drawn);
+  EXPECT_FALSE(contains(drawn, "\033[1;9H")) << start_of(drawn);
 
   pc.video.set_colour(14);  // yellow FFFF55 over the top left 20 x 10 pixels: two half pixels
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 20; ++x) pc.video.set_pixel(x, y);
   pc.presentation().refresh(pc.monitor(), true);
   drawn = terminal.take_until("\033[0m");
-  EXPECT_EQ(drawn, "\033[1;9H\033[38;2;255;255;85;48;2;0;0;170m\xE2\x96\x80\xE2\x96\x80\033[0m")
+  EXPECT_EQ(drawn, "\033[1;10H\033[38;2;255;255;85;48;2;0;0;170m\xE2\x96\x80\xE2\x96\x80\033[0m")
       << "only the changed cells";
 
   pc.console.write("held");  // written while graphics is shown: appears back in text
@@ -228,6 +241,350 @@ TEST(TerminalPresentation, TheTerminalsAnswersChooseTheGraphics) {
     pc.presentation().refresh(pc.monitor(), true);
     EXPECT_TRUE(contains(terminal.take_until(c.expected_start), c.expected_start)) << c.terminal;
   }
+}
+
+// An environment variable set (or unset, with null) for one test.
+class Setting {
+ public:
+  Setting(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~Setting() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Standard error sent to `fd` while it lives.
+class StandardErrorTo {
+ public:
+  explicit StandardErrorTo(int fd) : saved_(dup(STDERR_FILENO)) { dup2(fd, STDERR_FILENO); }
+  ~StandardErrorTo() {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// What a pipe holds now.
+std::string drain(int fd) {
+  std::string text;
+  char bytes[4096];
+  for (;;) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n <= 0) break;
+    text.append(bytes, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+  return -1;
+}
+
+// Stripes of all sixteen colours, seven pixels wide: every colour in every band.
+void paint_stripes(Pc& pc) {
+  pc.video.set_mode(18);
+  for (int x = 0; x < pc.video.width(); ++x) {
+    pc.video.set_colour(x / 7 % 16);
+    for (int y = 0; y < pc.video.height(); ++y) pc.video.set_pixel(x, y);
+  }
+}
+
+// A terminal that claims 65535 x 65535 cells (the kernel lets it): the
+// picture stays within its caps, memory within a few tens of megabytes, and a
+// key typed is answered. Each kind runs in a child process of its own, so that
+// its peak is its own; the child is made before any thread, and this process
+// holds the terminal's side without one.
+TEST(TerminalPresentation, AHugeTerminalCostsNoMoreThanAPictureOfTheCaps) {
+  for (const char* kind : {"truecolour", "256", "sixel", "kitty"}) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    struct winsize size = {};
+    size.ws_col = size.ws_row = 65535;
+    ioctl(master, TIOCSWINSZ, &size);
+    Graphics graphics(kind);
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+      }
+      const long before = status_kib("VmRSS:");
+      bool answered = false;
+      {
+        Pc pc(make_terminal_presentation_on(slave, slave), {});
+        paint_stripes(pc);
+        pc.presentation().refresh(pc.monitor(), true);
+        std::deque<KeyWord> keys;
+        while (keys.empty() && pc.presentation().fetch_keys(keys, true)) {
+        }
+        answered = keys == std::deque<KeyWord>{'s'};
+      }
+      const long grown[2] = {answered ? 1 : 0, status_kib("VmHWM:") - before};
+      (void)!write(result[1], grown, sizeof grown);
+      _exit(0);
+    }
+    close(result[1]);
+    // The terminal's side: takes all output, types the key once the picture
+    // has begun, until the child ends (at most a minute).
+    std::string seen;
+    bool typed = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << kind << ": still running after a minute";
+        break;
+      }
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char bytes[1 << 16];
+      const ssize_t n = read(master, bytes, sizeof bytes);
+      if (n <= 0 || typed) continue;
+      seen.append(bytes, static_cast<size_t>(n));
+      if (contains(seen, "\033[?1049h")) {
+        typed = true;
+        ASSERT_EQ(write(master, "s", 1), 1);
+      }
+      if (seen.size() > 4096) seen.erase(0, seen.size() - 16);
+    }
+    long grown[2] = {0, 0};
+    EXPECT_EQ(read(result[0], grown, sizeof grown), ssize_t(sizeof grown)) << kind;
+    for (int fd : {result[0], slave, master}) close(fd);
+    EXPECT_TRUE(typed) << kind << ": no picture";
+    EXPECT_EQ(grown[0], 1) << kind << ": the key typed was not answered";
+    EXPECT_LT(grown[1], 48 * 1024) << kind << ": " << grown[1] << " KiB more at the peak";
+  }
+}
+
+TEST(TerminalPresentation, ACellSizeBeyondBeliefIsIgnored) {
+  const struct {
+    const char* answer;
+    const char* raster;  // the sixel's size
+  } cases[] = {
+      // 80 x 23 cells of the default 8 x 16 pixels: 640 x 368, 4:3 within.
+      {"\033[6;1000000;1000000t\033[?62;4c", "\"1;1;491;368"},
+      {"\033[6;0;0t\033[?62;4c", "\"1;1;491;368"},
+      {"\033[6;513;10t\033[?62;4c", "\"1;1;491;368"},
+      // Cells of 10 x 20: 800 x 460.
+      {"\033[6;20;10t\033[?62;4c", "\"1;1;613;460"},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal terminal;
+    Graphics graphics(nullptr);
+    terminal.answer("\033[c", c.answer);
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    paint(pc, 18, 1);
+    pc.presentation().refresh(pc.monitor(), true);
+    const std::string sent = terminal.take_until(c.raster);
+    EXPECT_TRUE(contains(sent, c.raster)) << c.answer << start_of(sent);
+  }
+}
+
+TEST(TerminalPresentation, AnUnknownGraphicsSettingIsReportedAndTheTerminalAsked) {
+  const struct {
+    const char* value;
+    const char* shown;
+  } cases[] = {{"bogus", "bogus"}, {"six\033el", "six\\x1Bel"}};
+  for (const auto& c : cases) {
+    PseudoTerminal terminal;
+    Graphics graphics(c.value);
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    terminal.answer("\033[c", "\033[?62;4c");
+    {
+      StandardErrorTo to(errors[1]);
+      Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+      paint(pc, 18, 1);
+      pc.presentation().refresh(pc.monitor(), true);
+      EXPECT_TRUE(contains(terminal.take_until("\033P"), "\033[c")) << "the terminal is asked";
+    }
+    EXPECT_EQ(drain(errors[0]), program_name() + ": CPLANE_TERMINAL_GRAPHICS=" + c.shown +
+                                    ": expected sixel, kitty, truecolour or 256; asking the terminal\n");
+    close(errors[0]);
+    close(errors[1]);
+  }
+}
+
+// A message while the picture is shown goes to the bottom row, which the
+// picture leaves free; standard error, a terminal too, is held until restore.
+TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
+  PseudoTerminal terminal;
+  PseudoTerminal errors;
+  Graphics graphics("truecolour");
+  PcSettings settings;
+  settings.screenshot_dir = "/nonexistent";
+  StandardErrorTo to(errors.slave());
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), settings);
+  EXPECT_TRUE(pc.presentation().holds_standard_error());
+  paint(pc, 18, 1);
+  pc.presentation().refresh(pc.monitor(), true);
+  const std::string picture = terminal.take_until("\033[0m");
+  EXPECT_FALSE(contains(picture, "\033[24;")) << "the bottom row stays free";
+  pc.print_screen();
+  const std::string message = terminal.take_until("\033[2K" + program_name() + ": ");
+  EXPECT_TRUE(contains(message, "\033[24;1H\033[0m\033[2K" + program_name() + ": ")) << start_of(message);
+  pc.presentation().refresh(pc.monitor(), true);
+  terminal.type("s");
+  std::deque<KeyWord> keys;
+  pc.presentation().fetch_keys(keys, true);
+  pc.console.write("x");  // held while graphics is shown: nothing is sent
+  pc.video.set_mode(text_mode);
+  pc.console.write("marker");
+  const std::string after = terminal.take_until("marker");
+  EXPECT_FALSE(contains(after, "\xE2\x96\x80")) << "the picture's cells are not drawn again: " << start_of(after);
+  EXPECT_EQ(errors.take_until(program_name()), "(not sent: " + program_name() + ") ")
+      << "nothing on standard error while the terminal is the program's";
+  pc.presentation().restore();
+  EXPECT_FALSE(pc.presentation().holds_standard_error());
+  pc.write_held_messages();
+  EXPECT_TRUE(contains(errors.take_until("\n"), program_name() + ": "));
+}
+
+// In the dialogue, a message goes to the terminal's last row below the PC's
+// 25 and stays there through the next screens.
+TEST(TerminalPresentation, AMessageInTheDialogueOutlastsTheNextScreen) {
+  PseudoTerminal terminal(80, 30);
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.console.write("\tEnter palette file name  ");
+  pc.report("cannot read palette file \"x\": No such file or directory");
+  const std::string row = "\033[30;1H\033[0m\033[2K" + program_name() + ": cannot read palette file \"x\"";
+  std::string sent = terminal.take_until("\0338");
+  EXPECT_TRUE(contains(sent, "\0337" + row)) << start_of(sent);
+  pc.console.clear();
+  sent = terminal.take_until("\0338");
+  EXPECT_TRUE(contains(sent, "\033[H\033[2J\0337" + row)) << start_of(sent);
+}
+
+TEST(TerminalPresentation, WithoutASpareRowTheMessageIsTheTitle) {
+  Setting term("TERM", "xterm-256color");
+  PseudoTerminal terminal(80, 25);
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.report("cannot read palette file");
+  const std::string sent = terminal.take_until("\033\\");
+  EXPECT_EQ(sent, "\033[22;0t\033]2;" + program_name() + ": cannot read palette file\033\\");
+}
+
+// After a stop and continue, or a resize (the signal policy requests a redraw):
+// the text screen as the PC holds it, cursor included.
+TEST(TerminalPresentation, TheTextScreenIsDrawnAgainAfterAResumeOrResize) {
+  PseudoTerminal terminal;
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.console.clear();
+  pc.console.write("\n\tSELECT PALETTE\n\n\tEnter range  12");
+  pc.presentation().refresh(pc.monitor(), true);
+  terminal.take_until("12");
+  request_redraw();  // as the signal policy does on a continue
+  std::deque<KeyWord> keys;
+  pc.presentation().fetch_keys(keys, false);
+  std::string sent = terminal.take_until("\033[4;24H");
+  EXPECT_EQ(sent, "\033[0m\033[H\033[2J\033[2;1H        SELECT PALETTE\033[4;1H        Enter range  12\033[4;24H");
+
+  // Resumed while the picture was shown: the main screen is drawn again on the way back.
+  paint(pc, 18, 1);
+  pc.presentation().refresh(pc.monitor(), true);
+  terminal.take_until("\033[0m");
+  request_redraw();  // as on a resize
+  pc.presentation().refresh(pc.monitor(), true);
+  pc.video.set_mode(text_mode);
+  pc.console.write("typed");
+  sent = terminal.take_until("typed");
+  EXPECT_TRUE(contains(sent, "\033[?1049l\033[?25h\033[0m\033[H\033[2J\033[2;1H        SELECT PALETTE")) << start_of(sent);
+}
+
+TEST(TerminalPresentation, TheStatusIsTheTitleAndTheUsersTitleComesBack) {
+  {
+    Setting term("TERM", "xterm-256color");
+    PseudoTerminal terminal;
+    Graphics graphics("truecolour");
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    pc.presentation().show_status("cplane \xC2\xB7 VGA\a 640\xC3\x97" "480 \xC2\xB7 done");
+    EXPECT_EQ(terminal.take_until("\033\\"), "\033[22;0t\033]2;cplane \xC2\xB7 VGA 640\xC3\x97" "480 \xC2\xB7 done\033\\")
+        << "the user's title saved first; no control character";
+    // The state changes with every row drawn: titles come at most ten a
+    // second, the last one held back until the next urgent refresh.
+    pc.presentation().show_status("row 1");
+    pc.presentation().show_status("row 2");
+    pc.console.write("marker");
+    EXPECT_EQ(terminal.take_until("marker"), "marker");
+    pc.presentation().refresh(pc.monitor(), false);
+    pc.presentation().refresh(pc.monitor(), true);
+    EXPECT_EQ(terminal.take_until("\033\\"), "\033]2;row 2\033\\");
+    pc.presentation().restore();
+    EXPECT_TRUE(contains(terminal.take_until("\033[?25h"), "\033[23;0t"));
+  }
+  Setting term("TERM", "linux");
+  PseudoTerminal terminal;
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.presentation().show_status("cplane");
+  pc.console.write("marker");
+  EXPECT_EQ(terminal.take_until("marker"), "marker") << "no title on the Linux console";
+  pc.presentation().restore();
+  EXPECT_FALSE(contains(terminal.take_until("\033[?25h"), "\033[23;0t"));
+}
+
+// Presses of the first button on the picture are clicks at the frame's pixel
+// under the cell; the same cell again soon is a double click.
+TEST(TerminalPresentation, MouseReportsWhileThePictureIsShownAreClicks) {
+  PseudoTerminal terminal;
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  paint(pc, 18, 1);
+  pc.presentation().refresh(pc.monitor(), true);
+  EXPECT_TRUE(contains(terminal.take_until("\033[0m"), std::string(mouse_reports_on)));
+  // The picture: 61 x 46 half pixels from cell (9, 0).
+  terminal.type("\033[<0;10;1M\033[<0;10;1m\033[<2;30;5M\033[<0;9;1M\033[<0;10;1Ms\033[<0;70;23M\033[<0;70;24M");
+  std::deque<KeyWord> keys;
+  std::vector<PointerClick> clicks;
+  while (keys.empty() || clicks.size() < 3) {
+    ASSERT_TRUE(pc.presentation().fetch_keys(keys, true));
+    pc.presentation().fetch_clicks(clicks);
+  }
+  EXPECT_EQ(keys, std::deque<KeyWord>{'s'});
+  EXPECT_EQ(clicks, (std::vector<PointerClick>{{5, 15, false}, {5, 15, true}, {634, 474, false}}));
+
+  pc.video.set_mode(text_mode);
+  pc.console.write("marker");
+  EXPECT_TRUE(contains(terminal.take_until("marker"), std::string(mouse_reports_off)));
+  terminal.type("\033[<0;10;1M");
+  keys.clear();
+  pc.presentation().fetch_keys(keys, false);
+  clicks.clear();
+  pc.presentation().fetch_clicks(clicks);
+  EXPECT_TRUE(keys.empty() && clicks.empty()) << "no click without the picture";
 }
 
 }  // namespace
