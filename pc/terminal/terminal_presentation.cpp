@@ -45,7 +45,6 @@ constexpr std::chrono::milliseconds title_interval{100};
 
 constexpr std::string_view clear_text_screen = "\033[H\033[2J";
 constexpr std::string_view save_title = "\033[22;0t";  // xterm's title stack
-constexpr std::string_view restore_title = "\033[23;0t";
 
 GraphicsChoice choose_graphics(const std::optional<GraphicsChoice>& forced, const ProbeAnswers& answers) {
   if (forced) return *forced;
@@ -225,6 +224,7 @@ void TerminalPresentation::set_title(std::string_view title) {
   if (!title_saved_) {
     output_ += save_title;
     title_saved_ = true;
+    note_title_saved(true);
   }
   output_ += "\033]2;";
   output_ += one_line(title, 0);
@@ -336,6 +336,7 @@ void TerminalPresentation::leave_graphics() {
   text_stale_ = false;
   send();
   note_alternate_screen(false);
+  note_mouse_reports(false);
   graphics_shown_ = false;
 }
 
@@ -346,6 +347,7 @@ void TerminalPresentation::draw(const Monitor& monitor) {
     output_ += "\033[?1049h\033[?25l\033[2J";
     output_ += mouse_reports_on;
     mouse_on_ = true;
+    note_mouse_reports(true);
     screen_.set_size(terminal_size(out_fd_));
     if (!graphics_message_.empty()) {
       const std::string message = graphics_message_;
@@ -389,14 +391,8 @@ void TerminalPresentation::refresh(const Monitor& monitor, bool urgent) {
 }
 
 void TerminalPresentation::restore() {
-  if (owns_terminal_) {
-    // The string terminator first ends an image cut short.
-    owns_terminal_ = false;
-    write_fully(out_fd_, "\033\\");
-    if (mouse_on_) write_fully(out_fd_, mouse_reports_off);
-    if (title_saved_) write_fully(out_fd_, restore_title);
-  }
-  restore_tty();
+  owns_terminal_ = false;
+  restore_tty();  // also ends an image cut short, mouse reports and the title
 }
 
 // The value of CPLANE_TERMINAL_GRAPHICS as a choice; a value it cannot take is

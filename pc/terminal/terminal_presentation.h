@@ -16,11 +16,3 @@ std::unique_ptr<Presentation> make_terminal_presentation();
 
 // The same on other terminal descriptors (a pseudo-terminal in tests).
 std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd);
-
-// What restore() sends before the terminal's modes are put back, for a signal
-// handler that restores the terminal without the presentation: a string
-// terminator (ends an image cut short), mouse reports off, and the user's title
-// taken back from xterm's title stack (CSI 23;0t, pushed by CSI 22;0t before the
-// first title was set). Terminals without a title stack or mouse reports
-// ignore these.
-inline constexpr char terminal_presentation_restore_sequence[] = "\033\\\033[?1006l\033[?1000l\033[23;0t";

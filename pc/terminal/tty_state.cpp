@@ -17,6 +17,8 @@ int tty_fd = -1;
 std::atomic<bool> settings_saved{false};
 std::atomic<bool> raw_active{false};
 std::atomic<bool> alternate_active{false};
+std::atomic<bool> mouse_active{false};
+std::atomic<bool> title_pushed{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -68,6 +70,8 @@ void resume_tty() {
 }
 
 void note_alternate_screen(bool active) { alternate_active.store(active); }
+void note_mouse_reports(bool on) { mouse_active.store(on); }
+void note_title_saved(bool saved) { title_pushed.store(saved); }
 bool alternate_screen_active() { return alternate_active.load(); }
 
 namespace {
@@ -83,7 +87,13 @@ bool hand_back(bool leave_note) {
   static const char terminate[] = "\033\\";
   static const char leave_alternate[] = "\033[?1049l";
   static const char reset[] = "\033[0m\033[?25h";
+  static const char mouse_off[] = "\033[?1006l\033[?1000l";
+  static const char title_back[] = "\033[23;0t";  // xterm's title stack
   write_all(tty_fd, terminate, sizeof terminate - 1);
+  // A stop keeps the note: the redraw after the continue turns them on again.
+  if (leave_note ? mouse_active.exchange(false) : mouse_active.load())
+    write_all(tty_fd, mouse_off, sizeof mouse_off - 1);
+  if (leave_note && title_pushed.exchange(false)) write_all(tty_fd, title_back, sizeof title_back - 1);
   const bool alternate = leave_note ? alternate_active.exchange(false) : alternate_active.load();
   if (alternate) write_all(tty_fd, leave_alternate, sizeof leave_alternate - 1);
   write_all(tty_fd, reset, sizeof reset - 1);

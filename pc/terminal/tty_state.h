@@ -15,9 +15,15 @@ bool enter_raw_mode(int fd);
 // Notes that the screen shown is the alternate one, so that restoring leaves it.
 void note_alternate_screen(bool active);
 bool alternate_screen_active();
+// Notes that mouse reports are on, so that handing the terminal back (also for
+// a stop) turns them off; and that the user's title was saved on the terminal's
+// title stack, so that restoring puts it back.
+void note_mouse_reports(bool on);
+void note_title_saved(bool saved);
 
-// Ends a sequence cut short, leaves the alternate screen if active, resets
-// colours, shows the cursor and applies the saved settings. Does nothing when
+// Ends a sequence cut short, turns mouse reports off, puts the user's title
+// back, leaves the alternate screen if active, resets colours, shows the cursor
+// and applies the saved settings. Does nothing when
 // raw mode is not on, so it may be called any number of times.
 void restore_tty();
 
