@@ -67,10 +67,19 @@ class WindowRun:
                    CPLANE_SCREENSHOT_DIR=self.directory)
         env.pop("CPLANE_KEYS", None)
         env.update(env_extra or {})
-        self.process = subprocess.Popen([os.path.abspath(e2e.PROGRAMS[program])], cwd=self.directory, env=env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
-        self.window = self._find_window()
+        # A busy server now and then refuses a connection at once; the program then
+        # says no display server is reachable. That is the server's doing: try again.
+        for attempt in range(3):
+            self.process = subprocess.Popen([os.path.abspath(e2e.PROGRAMS[program])], cwd=self.directory, env=env,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=subprocess.PIPE)
+            try:
+                self.window = self._find_window()
+                break
+            except ServerRefused:
+                if attempt == 2:
+                    raise
+                time.sleep(0.5)
         x_tool(server, "xdotool", "windowfocus", "--sync", self.window)
         _, _, self.width, self.height = self.geometry()
 
@@ -96,6 +105,8 @@ class WindowRun:
                 out, err = self.process.communicate()
                 if b"has no window presentation" in err:
                     raise NoWindow(err.decode("latin-1").strip())
+                if b"no display server reachable" in err:
+                    raise ServerRefused(err.decode("latin-1").strip())
                 raise e2e.Failure("cplane ended before its window appeared (status %d): %s"
                                   % (self.process.returncode, err.decode("latin-1")))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
@@ -424,6 +435,10 @@ def test_the_title_follows_the_program(server):
         check(status == 0, "keypad End ended with status %d: %s" % (status, err))
     finally:
         run.kill()
+
+
+class ServerRefused(e2e.Failure):
+    """The program found no display server it could use."""
 
 
 class NoStatus(Exception):
