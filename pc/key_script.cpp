@@ -87,11 +87,16 @@ class Parser {
     PointerClick& at = result.click.emplace();
     at.take = click.starts_with("take:");
     click.remove_prefix(click.find(':') + 1);
-    const char* const end = click.data() + click.size();
-    const auto x = std::from_chars(click.data(), end, at.x);
-    const auto y = x.ec == std::errc{} && x.ptr != end && *x.ptr == ',' ? std::from_chars(x.ptr + 1, end, at.y) : x;
-    if (y.ec != std::errc{} || y.ptr != end || y.ptr == x.ptr) fail(item_start, "a click is click:X,Y or take:X,Y");
+    const size_t comma = click.find(',');
+    if (comma == std::string_view::npos || !whole_number(click.substr(0, comma), at.x) ||
+        !whole_number(click.substr(comma + 1), at.y))
+      fail(item_start, "a click is click:X,Y or take:X,Y");
     at_ += whole.size();
+  }
+  static bool whole_number(std::string_view digits, int& value) {
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return error == std::errc{} && stop == end;
   }
 
   std::vector<KeyWord> quoted() {
