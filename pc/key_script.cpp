@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 
 #include "pc/bios_keys.h"
 #include "pc/user_message.h"
@@ -30,7 +31,7 @@ constexpr EscapeRow escapes[] = {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, ClickItems clicks) : text_(text), clicks_(clicks) {}
 
   std::vector<ScriptItem> items() {
     std::vector<ScriptItem> items;
@@ -49,6 +50,8 @@ class Parser {
     }
     if (text_[at_] == '"') {
       result.keys = quoted();
+    } else if (clicks_ == ClickItems::accepted && is_click(word())) {
+      clicked(result, start);
     } else {
       result.keys = {named(start)};
     }
@@ -57,12 +60,43 @@ class Parser {
   }
 
   KeyWord named(size_t item_start) {
-    const size_t end = word_end();
-    const std::string_view word = text_.substr(at_, end - at_);
-    at_ = end;
-    if (word.size() == 1) return static_cast<uint8_t>(word[0]);
-    if (const auto key = bios_code_named(word)) return *key;
-    fail(item_start, "unknown key name \"" + shown_in_message(word) + "\"");
+    const std::string_view name = word();
+    at_ += name.size();
+    return key_named(name, item_start);
+  }
+  KeyWord key_named(std::string_view name, size_t item_start) {
+    if (name.size() == 1) return static_cast<uint8_t>(name[0]);
+    if (const auto key = bios_code_named(name)) return *key;
+    fail(item_start, "unknown key name \"" + shown_in_message(name) + "\"");
+  }
+
+  // "click:X,Y" or "take:X,Y", after "KEY&" when a key goes with it.
+  static std::string_view click_part(std::string_view word) {
+    const size_t amp = word.find('&');
+    return amp == std::string_view::npos || amp == 0 ? word : word.substr(amp + 1);
+  }
+  static bool is_click(std::string_view word) {
+    const std::string_view click = click_part(word);
+    return click.starts_with("click:") || click.starts_with("take:");
+  }
+  void clicked(ScriptItem& result, size_t item_start) {
+    const std::string_view whole = word();
+    std::string_view click = click_part(whole);
+    if (click.size() < whole.size())
+      result.keys = {key_named(whole.substr(0, whole.size() - click.size() - 1), item_start)};
+    PointerClick& at = result.click.emplace();
+    at.take = click.starts_with("take:");
+    click.remove_prefix(click.find(':') + 1);
+    const size_t comma = click.find(',');
+    if (comma == std::string_view::npos || !whole_number(click.substr(0, comma), at.x) ||
+        !whole_number(click.substr(comma + 1), at.y))
+      fail(item_start, "a click is click:X,Y or take:X,Y");
+    at_ += whole.size();
+  }
+  static bool whole_number(std::string_view digits, int& value) {
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return error == std::errc{} && stop == end;
   }
 
   std::vector<KeyWord> quoted() {
@@ -98,6 +132,7 @@ class Parser {
     fail(backslash, "unknown escape \\" + shown_in_message(std::string_view(&letter, 1)));
   }
 
+  std::string_view word() const { return text_.substr(at_, word_end() - at_); }
   size_t word_end() const {
     size_t end = at_;
     while (end < text_.size() && !is_blank(text_[end])) ++end;
@@ -109,6 +144,7 @@ class Parser {
   [[noreturn]] void fail(size_t where, const std::string& what) { throw KeyScriptError(where + 1, what); }
 
   std::string_view text_;
+  ClickItems clicks_;
   size_t at_ = 0;
 };
 
@@ -117,30 +153,40 @@ class Parser {
 KeyScriptError::KeyScriptError(size_t at, const std::string& what)
     : std::runtime_error("CPLANE_KEYS, character " + std::to_string(at) + ": " + what), position(at) {}
 
-std::vector<ScriptItem> parse_key_names(std::string_view notation) { return Parser(notation).items(); }
+std::vector<ScriptItem> parse_key_names(std::string_view notation, ClickItems clicks) {
+  return Parser(notation, clicks).items();
+}
 
 NamedKeyScript::NamedKeyScript(std::vector<ScriptItem> items) : items_(std::move(items)) {}
 
-// Ordinary items give one key per wait. A typed-ahead item enters whole, at any
+// Ordinary items give one key per wait, a click with the item's last key (a
+// click alone at a wait of its own). A typed-ahead item enters whole, at any
 // call, once every key before it has been read (the buffer is empty).
 bool NamedKeyScript::fetch(std::deque<KeyWord>& keys, bool wait) {
-  while (item_ < items_.size() && items_[item_].keys.empty()) ++item_;
+  while (item_ < items_.size() && items_[item_].keys.empty() && !items_[item_].click) ++item_;
   if (item_ >= items_.size()) return false;
   const ScriptItem& item = items_[item_];
   if (item.typed_ahead) {
     if (keys.empty()) {
       keys.insert(keys.end(), item.keys.begin(), item.keys.end());
+      if (item.click) clicks_.push_back(*item.click);
       ++item_;
     }
     return true;
   }
   if (!wait) return true;
-  keys.push_back(item.keys[key_]);
-  if (++key_ == item.keys.size()) {
+  if (key_ < item.keys.size()) keys.push_back(item.keys[key_++]);
+  if (key_ == item.keys.size()) {
+    if (item.click) clicks_.push_back(*item.click);
     key_ = 0;
     ++item_;
   }
   return true;
+}
+
+void NamedKeyScript::fetch_clicks(std::vector<PointerClick>& clicks) {
+  clicks.insert(clicks.end(), clicks_.begin(), clicks_.end());
+  clicks_.clear();
 }
 
 ByteKeyScript::ByteKeyScript(ReadBytes read_bytes) : read_bytes_(std::move(read_bytes)) {}

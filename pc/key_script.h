@@ -17,12 +17,20 @@
 //                                          the program was busy (e.g. +S stops a
 //                                          picture being drawn)
 // Example: CPLANE_KEYS='F7 F2 F2 F1 "0\n0\n-0.5\n0\n3\n" End'
+//
+// Test scripts (ClickItems::accepted, never CPLANE_KEYS) may also hold clicks on
+// the picture, at a pixel of the monitor's frame (see PointerClick):
+//   click:X,Y                              a click, handed over at a wait
+//   take:X,Y                               the second click of a double click
+//   KEY&click:X,Y  KEY&take:X,Y            the key named and then the click, at one wait
+//   +click:X,Y ...                         typed ahead, as above
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +42,7 @@
 struct ScriptItem {
   std::vector<KeyWord> keys;
   bool typed_ahead = false;
+  std::optional<PointerClick> click = std::nullopt;  // reported with the item's last key (test scripts only)
   friend bool operator==(const ScriptItem&, const ScriptItem&) = default;
 };
 
@@ -43,14 +52,19 @@ struct KeyScriptError : std::runtime_error {
   size_t position;
 };
 
-// Parses the CPLANE_KEYS notation; throws KeyScriptError.
-std::vector<ScriptItem> parse_key_names(std::string_view notation);
+enum class ClickItems { refused, accepted };
 
-// A source of typed keys with the contract of Presentation::fetch_keys.
+// Parses the CPLANE_KEYS notation, with click items only where accepted;
+// throws KeyScriptError.
+std::vector<ScriptItem> parse_key_names(std::string_view notation, ClickItems clicks = ClickItems::refused);
+
+// A source of typed keys (and, for test scripts, clicks) with the contract of
+// Presentation::fetch_keys and fetch_clicks.
 class KeySource {
  public:
   virtual ~KeySource() = default;
   virtual bool fetch(std::deque<KeyWord>& keys, bool wait) = 0;
+  virtual void fetch_clicks(std::vector<PointerClick>& clicks) { (void)clicks; }
 };
 
 // The keys of a parsed CPLANE_KEYS script.
@@ -58,9 +72,11 @@ class NamedKeyScript : public KeySource {
  public:
   explicit NamedKeyScript(std::vector<ScriptItem> items);
   bool fetch(std::deque<KeyWord>& keys, bool wait) override;
+  void fetch_clicks(std::vector<PointerClick>& clicks) override;
 
  private:
   std::vector<ScriptItem> items_;
+  std::vector<PointerClick> clicks_;  // handed over, not yet fetched
   size_t item_ = 0;  // next item
   size_t key_ = 0;   // next key within it
 };

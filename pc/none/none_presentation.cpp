@@ -13,6 +13,8 @@ bool NonePresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   return keys_->fetch(keys, wait);
 }
 
+void NonePresentation::fetch_clicks(std::vector<PointerClick>& clicks) { keys_->fetch_clicks(clicks); }
+
 void NonePresentation::text_written(std::string_view text) { sink_(text); }
 
 void NonePresentation::screen_cleared() { sink_("\f"); }

@@ -1,6 +1,6 @@
 // The headless presentation: nothing is shown; the console's text goes to a
 // stream as it is written (a form feed "\f" where the screen is cleared), and the
-// keys come from a key script.
+// keys (and a test script's clicks) come from a key script.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +19,7 @@ class NonePresentation : public Presentation {
   NonePresentation(std::unique_ptr<KeySource> keys, TextSink sink, std::function<void()> flush = {});
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
+  void fetch_clicks(std::vector<PointerClick>& clicks) override;
   void text_written(std::string_view text) override;
   void screen_cleared() override;
 

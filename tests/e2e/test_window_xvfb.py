@@ -5,12 +5,15 @@ colours are checked against the reference model at pixels whose neighbourhood
 has one colour (so that smooth scaling cannot blur them). Closing the window must
 end the program with status 0. Alt+Enter twice must bring the window back to its
 place and size, an idle window must sleep, and the title must carry messages.
+A click on the picture must bring the cross-hair to the pixel under the
+pointer, and a double click there must re-centre as the arrows and End do.
 Skipped when Xvfb, xdotool or import is missing, or when the build has no
 window."""
 
 import ctypes
 import ctypes.util
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,6 +22,7 @@ import time
 import traceback
 
 import e2e_common as e2e
+import png_read
 import reference as ref
 from binary_arith import parse_single
 from e2e_common import check
@@ -441,6 +445,99 @@ class ServerRefused(e2e.Failure):
     """The program found no display server it could use."""
 
 
+def picture_rect(screen_w, screen_h, width, height):
+    """(x, y, w, h) of the picture in a window, as the window presentation fits
+    it: a whole number of window pixels per screen pixel (at 4:3 within half a
+    per cent) when that fills at least 0.9 of the largest 4:3 width, else that
+    largest 4:3 area; centred."""
+    smooth_h = min(height, width * 3 // 4)
+    smooth_w = smooth_h * 4 // 3
+    for sy in range(height // screen_h, 0, -1):
+        target = 4 * sy * screen_h
+        sx = (target + 3 * screen_w // 2) // (3 * screen_w)
+        if sx < 1 or sx * screen_w > width:
+            continue
+        if abs(3 * sx * screen_w - target) * 200 <= target:
+            if sx * screen_w >= 0.9 * smooth_w:
+                w, h = sx * screen_w, sy * screen_h
+                return (width - w) // 2, (height - h) // 2, w, h
+            break
+    return (width - smooth_w) // 2, (height - smooth_h) // 2, smooth_w, smooth_h
+
+
+def window_point_of(screen_w, screen_h, width, height, row, col):
+    """A window pixel whose centre lies on the screen pixel (row, col): the
+    window maps a click at window pixel p to screen pixel
+    (2 (p - edge) + 1) screen / (2 length), rounded down."""
+    x0, y0, w, h = picture_rect(screen_w, screen_h, width, height)
+
+    def along(edge, length, pixels, target):
+        p = (target * 2 * length + length) // (2 * pixels)  # near the centre of the target pixel
+        check((2 * p + 1) * pixels // (2 * length) == target, "no window pixel maps to %d" % target)
+        return edge + p
+    return along(x0, w, screen_w, col), along(y0, h, screen_h, row)
+
+
+CROSS_HAIR = re.compile(r"cross-hair row (\d+) col (\d+) at ")
+
+
+def arrows_from(row0, col0, row, col):
+    """The arrow keys that move the cross-hair from (row0, col0) to (row, col)."""
+    return ((["Up"] * (row0 - row) if row < row0 else ["Down"] * (row - row0)) +
+            (["Left"] * (col0 - col) if col < col0 else ["Right"] * (col - col0)))
+
+
+def test_click_and_double_click_recentre_as_the_arrows_do(server):
+    run = WindowRun(server)
+    try:
+        run.wait_for_menu()
+        if run.title() == "cplane":
+            raise NoStatus("the program gives no status for the title")
+        run.keys("F7", "F2", "F1", "F1")  # VGA, table 0 with set 1, 32 iterations, Mandelbrot
+        run.answer(*ANSWERS)
+        # Keys and clicks while the picture is drawn are the renderer's: wait for the wait.
+        wait_until("the title never said the picture was done (%r)" % run.title(),
+                   lambda: run.title().endswith(" · done") or None, timeout=240)
+        row, col = 219, 267  # near -0.75 + 0.1i, where the set's edge is
+        x, y = window_point_of(640, 480, run.width, run.height, row, col)
+        x_tool(server, "xdotool", "mousemove", "--window", run.window, str(x), str(y), "click", "1")
+        title = wait_until("the click brought no cross-hair to the title (%r)" % run.title(),
+                           lambda: run.title() if CROSS_HAIR.search(run.title()) else None)
+        shown = tuple(int(v) for v in CROSS_HAIR.search(title).groups())
+        check(shown == (row, col), "clicked pixel (row, col) %s at window %d,%d; the title shows %r"
+              % ((row, col), x, y, title))
+        time.sleep(0.8)  # the double click must not count the first click as its own
+        x_tool(server, "xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+        wait_until("the double click did not take the point (%r)" % run.title(),
+                   lambda: run.title().endswith(" · new range?") or None)
+        run.answer("0.5")
+        wait_until("the re-centred picture was not done (%r)" % run.title(),
+                   lambda: (" · range 0.5 · " in run.title() and run.title().endswith(" · done")) or None,
+                   timeout=240)
+        run.keys("F12")
+        printed = os.path.join(run.directory, "screen-001.png")
+        wait_until("F12 wrote no screen print: %s" % os.listdir(run.directory), lambda: os.path.exists(printed))
+        time.sleep(0.2)  # written whole: the file is made, then filled
+        run.keys("End")
+        status, err = run.wait(timeout=60)
+        check(status == 0, "End ended with status %d: %s" % (status, err))
+        script = " ".join(["F7 F2 F1 F1", '"0\\n0\\n-0.5\\n0\\n3\\n"', "Up"] + arrows_from(240, 320, row, col) +
+                          ["End", '"0.5\\n"', "F12", "End"])
+        by_keys = e2e.run_program(ref.X87, b"", env_extra={"CPLANE_KEYS": script}, timeout=240,
+                                  what="the same view by arrows, headless")
+        check(by_keys.status == 0, "the headless run ended with status %d: %s" % (by_keys.status, by_keys.stderr))
+        want, got = by_keys.screen(1), png_read.read_png(printed)
+        check((got.width, got.height) == (want.width, want.height) == (640, 480),
+              "prints of %dx%d and %dx%d" % (got.width, got.height, want.width, want.height))
+        differ = [(r, c) for r in range(480) for c in range(640) if got.rows[r][c] != want.rows[r][c]]
+        check(not differ, "%d pixels differ from the print reached by the arrows, first (row, col) %s"
+              % (len(differ), differ[:5]))
+        check(got.palette[:16] == want.palette[:16], "the prints' palettes differ")
+        check(len({i for r in got.rows for i in r}) >= 3, "the print shows too few colours")
+    finally:
+        run.kill()
+
+
 class NoStatus(Exception):
     """The program lends the PC no status line: there is no title to follow."""
 
@@ -495,7 +592,8 @@ def main():
                                       test_alt_enter_twice_returns_the_window_to_its_size,
                                       test_idle_window_at_a_menu_sleeps,
                                       test_a_message_shows_in_the_title_for_a_while,
-                                      test_the_title_follows_the_program))
+                                      test_the_title_follows_the_program,
+                                      test_click_and_double_click_recentre_as_the_arrows_do))
     if failures is None:
         return 0
     # Full screen again, this time asked of a window manager.

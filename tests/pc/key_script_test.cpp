@@ -95,6 +95,32 @@ INSTANTIATE_TEST_SUITE_P(Notation, KeyNameErrors,
                                          ErrorCase{"\"a\"b", 4},        // no blank after the quote
                                          ErrorCase{"Enter +Foo", 7}));  // unknown typed-ahead name
 
+// Test scripts may hold clicks; CPLANE_KEYS never does.
+TEST(KeyNames, ClickItemsOnlyWhereAccepted) {
+  const std::vector<ScriptItem> want = {
+      {{}, false, PointerClick{3, 40, false}},
+      {{}, false, PointerClick{-1, 0, true}},
+      {{ext(80)}, false, PointerClick{7, 8, false}},
+      {{'x'}, true, PointerClick{719, 347, true}},
+      {{}, true, PointerClick{1, 2, false}},
+      {{'&'}},
+  };
+  EXPECT_EQ(parse_key_names("click:3,40 take:-1,0 Down&click:7,8 +x&take:719,347 +click:1,2 &",
+                            ClickItems::accepted),
+            want);
+  EXPECT_THROW(parse_key_names("click:3,40"), KeyScriptError);
+  EXPECT_THROW(parse_key_names("Down&click:3,40"), KeyScriptError);
+  for (const char* bad : {"click:3", "click:3,", "click:,4", "take:3,4,", "click:3;4", "click:a,4", "F13&click:1,1",
+                          "click:+3,4"}) {
+    try {
+      parse_key_names(std::string("Up ") + bad, ClickItems::accepted);
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const KeyScriptError& e) {
+      EXPECT_EQ(e.position, 4u) << bad;
+    }
+  }
+}
+
 std::vector<KeyWord> fetch_once(KeySource& source, std::deque<KeyWord>& buffer, bool wait, bool* more = nullptr) {
   const bool got = source.fetch(buffer, wait);
   if (more) *more = got;
@@ -128,6 +154,34 @@ TEST(NamedKeyScript, TypedAheadItemEntersOnceTheKeysBeforeItAreRead) {
   EXPECT_EQ(fetch_once(script, buffer, false), std::vector<KeyWord>{'S'});
   EXPECT_EQ(fetch_once(script, buffer, false), (std::vector<KeyWord>{'x', 'y'}));
   EXPECT_TRUE(fetch_once(script, buffer, false).empty());
+  EXPECT_EQ(fetch_once(script, buffer, true), std::vector<KeyWord>{ext(79)});
+}
+
+// A click goes with its item's last key, or alone at a wait of its own; a
+// typed-ahead one enters once the buffer is empty.
+TEST(NamedKeyScript, HandsOverClicksWithTheirWait) {
+  NamedKeyScript script(parse_key_names("click:1,2 Down&take:3,4 +click:5,6 End", ClickItems::accepted));
+  std::deque<KeyWord> buffer;
+  std::vector<PointerClick> clicks;
+  EXPECT_TRUE(fetch_once(script, buffer, false).empty());
+  script.fetch_clicks(clicks);
+  EXPECT_TRUE(clicks.empty());  // a poll does not reach the first wait's click
+  EXPECT_TRUE(script.fetch(buffer, true));
+  EXPECT_TRUE(buffer.empty());
+  script.fetch_clicks(clicks);
+  EXPECT_EQ(clicks, (std::vector<PointerClick>{{1, 2, false}}));
+  EXPECT_EQ(fetch_once(script, buffer, true), std::vector<KeyWord>{ext(80)});
+  script.fetch_clicks(clicks);
+  EXPECT_EQ(clicks, (std::vector<PointerClick>{{1, 2, false}, {3, 4, true}}));
+  clicks.clear();
+  buffer.push_back('a');  // a key not read yet holds the typed-ahead click back
+  script.fetch(buffer, false);
+  script.fetch_clicks(clicks);
+  EXPECT_TRUE(clicks.empty());
+  buffer.clear();
+  script.fetch(buffer, false);
+  script.fetch_clicks(clicks);
+  EXPECT_EQ(clicks, (std::vector<PointerClick>{{5, 6, false}}));
   EXPECT_EQ(fetch_once(script, buffer, true), std::vector<KeyWord>{ext(79)});
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "pc/platform.h"
 
 namespace {
@@ -79,9 +81,63 @@ TEST(HeadlessSession, ProbeIsCalledBeforeEachKeyAtAWait) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(probed, (std::vector<std::string>{"0:1", "1:12", "2:123"}));
-  EXPECT_EQ(session.keys_typed(), 4u);
-  EXPECT_EQ(session.keys_in_script(), 4u);
+  EXPECT_EQ(session.events_handed(), 4u);
+  EXPECT_EQ(session.events_in_script(), 4u);
   EXPECT_EQ(session.last_error(), "");
+}
+
+// Clicks are events: probed and counted at their wait, and reported by the
+// presentation there, where the pointer hook turns them into keys.
+TEST(HeadlessSession, ClicksReachThePointerHookAtTheirWait) {
+  auto session = HeadlessSession::from_key_names("click:4,5 a&take:6,7 b");
+  PcHooks hooks;
+  std::vector<PointerClick> seen_clicks;
+  hooks.pointer = [&](const PointerClick& click, std::deque<KeyWord>& keys) {
+    seen_clicks.push_back(click);
+    keys.push_back('c');
+  };
+  session.pc().set_hooks(hooks);
+  std::vector<size_t> probed;
+  session.set_probe([&](size_t event) { probed.push_back(event); });
+  EXPECT_EQ(session.run([] {
+    seen.clear();
+    for (int i = 0; i < 4; ++i) seen.push_back(read_key());
+  }), 0);
+  EXPECT_EQ(seen, (std::vector<int>{'c', 'a', 'c', 'b'}));
+  EXPECT_EQ(seen_clicks, (std::vector<PointerClick>{{4, 5, false}, {6, 7, true}}));
+  EXPECT_EQ(probed, (std::vector<size_t>{0, 1, 3}));
+  EXPECT_EQ(session.events_handed(), 4u);
+  EXPECT_EQ(session.events_in_script(), 4u);
+}
+
+TEST(HeadlessSession, KeepsTheStatusLinesShown) {
+  auto session = HeadlessSession::from_key_names("a b");
+  PcHooks hooks;
+  int calls = 0;
+  hooks.status = [&] { return ++calls < 2 ? std::string("one") : std::string("two"); };
+  session.pc().set_hooks(hooks);
+  EXPECT_TRUE(session.statuses().empty());
+  session.run([] {
+    read_key();
+    read_key();
+  });
+  EXPECT_EQ(session.statuses(), (std::vector<std::string>{"one", "two"}));
+}
+
+// Prints go to a directory of the session's own, gone with the session, unless
+// one is named.
+TEST(HeadlessSession, PrintsIntoItsOwnDirectory) {
+  std::filesystem::path dir;
+  {
+    HeadlessSession session(std::string("\0\x86q", 3));
+    dir = session.print_dir();
+    EXPECT_EQ(session.run([] { read_key(); }), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "screen-001.txt")) << dir;
+    EXPECT_NE(std::filesystem::absolute(dir), std::filesystem::current_path());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir));
+  const std::filesystem::path named = std::filesystem::temp_directory_path();
+  EXPECT_EQ(HeadlessSession("", PcSettings{named}).print_dir(), named);
 }
 
 TEST(HeadlessSession, ArgumentsReachTheEntry) {

@@ -14,7 +14,7 @@
 #include "control/program_progress.h"
 #include "control/view_loop.h"
 #include "control_pattern_source.h"
-#include "hooked_pc.h"
+#include "program/program_session.h"
 #include "select/crosshair_state.h"
 #include "start/program_hooks.h"
 
@@ -156,12 +156,12 @@ struct ProgramRun {
 
 // Runs the whole program on `script`: the dialogue's keys, then `rest`.
 ProgramRun run_program(const std::string& dialogue, const std::string& rest) {
-  HookedPc pc(dialogue + " " + rest);
+  auto pc = hooked_program_session(dialogue + " " + rest);
   ProgramRun run{};
   pc.set_probe([&](size_t event) {
     if (event + 1 == pc.events_in_script()) run.next_view = shown_frame(pc.pc());
   });
-  run.status = pc.run_entry(program_entry);
+  run.status = pc.run(program_entry);
   run.state = view_state;
   return run;
 }
@@ -200,10 +200,10 @@ TEST_P(PointAndTake, RecentresAsTheArrowsAndEndDo) {
                               "click:" + at + " take:" + at + " click:2,2 \"0.5\\n\" End"),
                   by_keys, what + " (click, double click)");
   expect_same_run(run_program(c.dialogue, "take:" + at + " \"0.5\\n\" End"), by_keys, what + " (take only)");
-  expect_same_run(run_program(c.dialogue, "keys+click:Down:" + at + " take:" + at + " \"0.5\\n\" End"), by_keys,
+  expect_same_run(run_program(c.dialogue, "Down&click:" + at + " take:" + at + " \"0.5\\n\" End"), by_keys,
                   what + " (with an arrow typed)");
   // A print key typed with the click is the PC's own: it prints and the click counts from the wait.
-  expect_same_run(run_program(c.dialogue, "keys+click:F12:" + at + " End \"0.5\\n\" End"), by_keys,
+  expect_same_run(run_program(c.dialogue, "F12&click:" + at + " End \"0.5\\n\" End"), by_keys,
                   what + " (with a print key typed)");
 }
 
@@ -217,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A click while the picture is being drawn gives no keys: one view is drawn
 // whole, and End at the wait after it ends the program.
 TEST(PointAndTake, AClickWhileDrawingGivesNoKeys) {
-  HookedPc pc("F4 F1 F1 F1 \"0\\n0\\n-0.6\\n0.1\\n2.5\\n\" +take:10,10 End");
+  auto pc = hooked_program_session("F4 F1 F1 F1 \"0\\n0\\n-0.6\\n0.1\\n2.5\\n\" +take:10,10 End");
   PatternSource source;
-  EXPECT_EQ(pc.run_entry(program_entry), 0);
+  EXPECT_EQ(pc.run(program_entry), 0);
   EXPECT_EQ(source.views.size(), 1u);
   EXPECT_EQ(view_state.row, view_state.height);
   EXPECT_EQ(view_state.cr, -0.6f);

@@ -14,8 +14,9 @@
 
 #include "common/arith.h"
 #include "control/program_entry.h"
-#include "hooked_pc.h"
+#include "pc/key_script.h"
 #include "pc/formatted_input.h"
+#include "program/program_session.h"
 #include "start/print_view_text.h"
 
 namespace {
@@ -35,26 +36,19 @@ struct Printed {
   bool print_written = false;
 };
 
-// Runs the program on events; the print text and the screen are taken at the
-// wait for the last event (the End after F12).
-Printed run_and_print(std::vector<ScriptEvent> events, std::vector<std::string> args = {}) {
-  HookedPc pc(std::move(events));
+// Runs the program on a script; the print text and the screen are taken at the
+// wait for the last key (the End after F12).
+Printed run_and_print(const std::string& script, std::vector<std::string> args = {}) {
+  auto pc = hooked_program_session(script);
   Printed printed;
   pc.set_probe([&](size_t event) {
     if (event + 1 != pc.events_in_script()) return;
     printed.text = pc.pc().hooks().print_text();
     printed.frame = shown_frame(pc.pc());
   });
-  printed.status = pc.run_entry(program_entry, std::move(args));
+  printed.status = pc.run(program_entry, std::move(args));
   printed.print_written = std::filesystem::exists(pc.print_dir() / "screen-001.png");
   return printed;
-}
-
-std::vector<ScriptEvent> events_of(const std::string& cplane_keys) {
-  std::vector<ScriptEvent> events;
-  for (const ScriptItem& item : parse_key_names(cplane_keys))
-    for (KeyWord key : item.keys) events.push_back({{key}, std::nullopt, item.typed_ahead});
-  return events;
 }
 
 struct ReplayCase {
@@ -69,7 +63,7 @@ class Replay : public testing::TestWithParam<ReplayCase> {};
 // print text, and a print.
 TEST_P(Replay, ThePrintsKeysDrawTheSamePrint) {
   const ReplayCase& c = GetParam();
-  const Printed first = run_and_print(script_events(c.keys), c.fixed_point ? std::vector<std::string>{"1"}
+  const Printed first = run_and_print(c.keys, c.fixed_point ? std::vector<std::string>{"1"}
                                                                             : std::vector<std::string>{});
   ASSERT_EQ(first.status, 0) << c.what;
   ASSERT_TRUE(first.print_written) << c.what;
@@ -79,7 +73,8 @@ TEST_P(Replay, ThePrintsKeysDrawTheSamePrint) {
   EXPECT_EQ(pairs.count("cplane argument"), c.fixed_point ? 1u : 0u) << c.what;
   std::vector<std::string> args;
   if (pairs.count("cplane argument")) args.push_back(pairs["cplane argument"]);
-  const Printed again = run_and_print(events_of(pairs["CPLANE_KEYS"]), args);
+  EXPECT_NO_THROW(parse_key_names(pairs["CPLANE_KEYS"])) << c.what;  // as CPLANE_KEYS takes it
+  const Printed again = run_and_print(pairs["CPLANE_KEYS"], args);
   EXPECT_EQ(again.status, 0) << c.what;
   EXPECT_TRUE(again.print_written) << c.what;
   EXPECT_FALSE(first.frame.pixels.empty()) << c.what;
@@ -114,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReplayCase>& info) { return std::to_string(info.index); });
 
 TEST(PrintText, DescribesTheViewAndGivesItsKeys) {
-  const Printed printed = run_and_print(script_events("F7 F2 F2 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" F12 End"));
+  const Printed printed = run_and_print("F7 F2 F2 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" F12 End");
   const PrintText want = {
       {"Software", program},
       {"Source", "VGA 640x480 (mode 18)"},
@@ -128,7 +123,7 @@ TEST(PrintText, DescribesTheViewAndGivesItsKeys) {
 }
 
 TEST(PrintText, NamesTheArgumentOfTheFixedPointPath) {
-  const Printed printed = run_and_print(script_events("F4 F3 F1 F2 \"0\\n0\\n-0.8\\n0.156\\n3\\n\" F12 End"), {"12"});
+  const Printed printed = run_and_print("F4 F3 F1 F2 \"0\\n0\\n-0.8\\n0.156\\n3\\n\" F12 End", {"12"});
   auto pairs = as_map(printed.text);
   EXPECT_EQ(pairs["cplane argument"], "1");
   EXPECT_EQ(pairs["Description"], "Julia view centred on 0 0, range 3, 32 iterations, fixed point");
@@ -149,8 +144,8 @@ TEST(PrintText, APaletteFileIsNamedAsSuch) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "cplane-print-text-palette.txt";
   std::ofstream(file) << "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 1 2\n";
   for (const Case& c : cases) {
-    const Printed printed = run_and_print(script_events(std::string(c.mode_key) + " " + c.file_key + " \"" +
-                                                        file.string() + "\\n\" F1 F1 \"0\\n0\\n0\\n0\\n3\\n\" F12 End"));
+    const Printed printed = run_and_print(std::string(c.mode_key) + " " + c.file_key + " \"" + file.string() +
+                                          "\\n\" F1 F1 \"0\\n0\\n0\\n0\\n3\\n\" F12 End");
     auto pairs = as_map(printed.text);
     EXPECT_EQ(pairs["CPLANE_KEYS"].substr(0, 12), std::string(c.mode_key) + " " + c.stand_in + " F1 F1 ")
         << c.mode_key << " " << c.file_key << ": " << pairs["CPLANE_KEYS"];
@@ -164,28 +159,28 @@ TEST(PrintText, APaletteFileIsNamedAsSuch) {
 // When the print shows more or less than the keys draw, a comment says what.
 TEST(PrintText, SaysWhatTheKeysDoNotDraw) {
   const std::string dialogue = "F4 F1 F1 F1 \"0\\n0\\n-0.6\\n0.1\\n2.5\\n\" ";
-  auto stopped = as_map(run_and_print(script_events(dialogue + "+S F12 End")).text);
+  auto stopped = as_map(run_and_print(dialogue + "+S F12 End").text);
   EXPECT_EQ(stopped["Comment"], "The picture was stopped early; the keys draw it whole.");
-  auto crossed = as_map(run_and_print(script_events(dialogue + "Up Right Down Down F12 End \"1\\n\" End")).text);
+  auto crossed = as_map(run_and_print(dialogue + "Up Right Down Down F12 End \"1\\n\" End").text);
   EXPECT_EQ(crossed["Comment"], "");  // the print is taken at the last wait, after the next view
-  HookedPc pc(dialogue + "Up Right Down Down F12 End \"1\\n\" End");
+  auto pc = hooked_program_session(dialogue + "Up Right Down Down F12 End \"1\\n\" End");
   PrintText at_cross_hair;
   pc.set_probe([&](size_t event) {
     if (event == pc.events_in_script() - 4) at_cross_hair = pc.pc().hooks().print_text();
   });
-  EXPECT_EQ(pc.run_entry(program_entry), 0);
+  EXPECT_EQ(pc.run(program_entry), 0);
   EXPECT_EQ(as_map(at_cross_hair)["Comment"],
             "The cross-hair was shown at row 102, column 161; the keys draw the view without it.");
   EXPECT_EQ(as_map(at_cross_hair)["CPLANE_KEYS"], "F4 F1 F1 F1 \"0\\n0\\n-0.6\\n0.1\\n2.5\\n\" F12 End");
 }
 
 TEST(PrintText, DuringTheDialogueOnlyTheProgram) {
-  HookedPc pc("F7 F2 End");
+  auto pc = hooked_program_session("F7 F2 End");
   PrintText during;
   pc.set_probe([&](size_t event) {
     if (event == 2) during = pc.pc().hooks().print_text();
   });
-  pc.run_entry(program_entry);
+  pc.run(program_entry);
   EXPECT_EQ(during, (PrintText{{"Software", program}}));
 }
 

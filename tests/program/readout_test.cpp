@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "common/arith.h"
+#include "control/program_progress.h"
 #include "control/setup_dialogue.h"
 #include "control/view_loop.h"
 #include "control/view_readout.h"
 #include "fractal/render_view.h"
 #include "control_pattern_source.h"
-#include "hooked_pc.h"
+#include "program/program_session.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(Readout, CrossHairPointIsTheCentreEndStores) {
   for (const Mode& m : modes)
     for (PlaneKind plane : {plane_mandelbrot, plane_julia})
       for (const Position& p : positions) {
-        HookedPc pc("Up " + p.moves + "End \"0.5\\n\" End");
+        auto pc = hooked_program_session("Up " + p.moves + "End \"0.5\\n\" End");
         set_view(m, plane);
         PatternSource source;
         std::string before_end;
@@ -111,7 +112,7 @@ TEST(Readout, CrossHairPositionFollowsTheKeysOnItsGrid) {
       {modes[6], repeat("Right", 400), "cross-hair row 174 col 719 at "},
   };
   for (const Case& c : cases) {
-    HookedPc pc("Up " + c.moves + " End \"1\\n\" End");
+    auto pc = hooked_program_session("Up " + c.moves + " End \"1\\n\" End");
     set_view(c.mode, plane_mandelbrot);
     PatternSource source;
     std::string before_end;
@@ -127,7 +128,7 @@ TEST(Readout, NamesEachModeByItsAdapterAndSize) {
   const char* const names[] = {"CGA 320x200", "EGA 320x200", "EGA 640x200", "EGA 640x350",
                                "VGA 640x480", "Hercules 720x348", "Hercules 360x174"};
   for (size_t i = 0; i < std::size(modes); ++i) {
-    HookedPc pc("");
+    auto pc = hooked_program_session();
     set_view(modes[i], plane_julia);
     view_stage = ViewStage::waiting;
     view_state.row = view_state.height;
@@ -139,7 +140,7 @@ TEST(Readout, NamesEachModeByItsAdapterAndSize) {
 // A whole run: the dialogue, the rows as they are drawn, the finished picture,
 // the cross-hair, the range prompt, a picture stopped early.
 TEST(Readout, ShowsEachStageOfTheRun) {
-  HookedPc pc("F7 F2 F2 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" Up Right End \"2\\n\" +S End");
+  auto pc = hooked_program_session("F7 F2 F2 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" Up Right End \"2\\n\" +S End");
   PatternSource source;
   ASSERT_EQ(pc.run([] {
     view_state.arith_switch = '1';
@@ -173,7 +174,7 @@ TEST(Readout, ShowsEachStageOfTheRun) {
 
 // The PC adds the last print's name once a print was made.
 TEST(Readout, NamesTheLastPrint) {
-  HookedPc pc("F4 F1 F1 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" F12 F1 End");
+  auto pc = hooked_program_session("F4 F1 F1 F1 \"0\\n0\\n-0.5\\n0\\n3\\n\" F12 F1 End");
   PatternSource source;
   ASSERT_EQ(pc.run([] {
     run_setup_dialogue();

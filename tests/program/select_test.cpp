@@ -92,7 +92,7 @@ TEST_P(CrossHair, InvertsItsLinesAndErasesThemAsTheyMove) {
   set_view(c.mode, plane_mandelbrot, 3);
   PatternSource source;
   std::map<size_t, std::vector<uint8_t>> screens;  // by the index of the key waited for
-  const size_t end_key = pc.keys_in_script() - 4;  // End, "2", Enter, End follow the moves
+  const size_t end_key = pc.events_in_script() - 4;  // End, "2", Enter, End follow the moves
   pc.set_probe([&](size_t key) {
     if (key == 0 || key == 1 || key == end_key) screens[key] = screen_of(pc.pc());
   });

@@ -212,7 +212,7 @@ TEST(ProgramEntry, EndRestoresTheTextModeAndExitsWithZero) {
     auto pc = program_session(script);
     PatternSource source;
     EXPECT_EQ(run_program(pc, {}), 0) << script;
-    EXPECT_EQ(pc.keys_typed(), pc.keys_in_script()) << script;
+    EXPECT_EQ(pc.events_handed(), pc.events_in_script()) << script;
     EXPECT_EQ(pc.pc().shown(), Pc::Shown::text) << script;
     EXPECT_EQ(pc.pc().video.mode(), text_mode) << script;
     EXPECT_FALSE(source.views.empty());
@@ -232,7 +232,7 @@ TEST(ProgramEntry, FiveAnswersOnOneLineDrawTheSamePictureAsFiveLines) {
     auto pc = program_session("F4 F1 F1 F1 " + answers + " End");
     Outcome outcome;
     pc.set_probe([&](size_t key) {
-      if (key + 1 != pc.keys_in_script()) return;
+      if (key + 1 != pc.events_in_script()) return;
       const VideoAdapter& video = pc.pc().video;
       outcome.picture.assign(video.pixels(), video.pixels() + video.width() * video.height());
     });
