@@ -202,14 +202,19 @@ PROMPTS = ("Enter real Zr", "Enter imaginary Zi", "Enter real Cr", "Enter imagin
 
 
 def answer_dialogue(pane, session):
-    """Answers the menus and prompts of the VGA session F7 F2 F2 F1."""
+    """Answers the menus and prompts of the VGA session F7 F2 F2 F1, each answer
+    corrected with Backspace on the way."""
     for menu, key in (("SELECT GRAPHICS MODE", "F7"), ("SELECT PALETTE", "F2"),
                       ("SELECT RESOLUTION", "F2"), ("SELECT COORDINATES", "F1")):
         pane.wait_for(menu)
         pane.keys(key)
+    # Each answer is corrected with Backspace as tmux sends it (DEL, the terminal's
+    # erase character): a stray 9 before the last character, erased.
     for prompt, answer in zip(PROMPTS, session.answers):
         pane.wait_for(prompt)
-        pane.type(answer)
+        pane.tmux("send-keys", "-t", "main", "-l", "--", answer[:-1] + "9")
+        pane.keys("BSpace")
+        pane.type(answer[-1])
 
 
 def start_program(pane, settings=""):
