@@ -1,6 +1,7 @@
 #include "pc/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,7 +63,15 @@ bool write_png(const PngPlan& plan, PngSink& sink) {
     return false;
   }
   png_set_write_fn(png, &sink, append_bytes, flush_nothing);
-  if (plan.fast) png_set_compression_level(png, 1);
+  // Screen prints are runs of a few colours: run-length matching packs them
+  // about as small as the default search in a third of the time, and the
+  // filters libpng would try gain nothing on palette indices.
+  if (plan.fast) {
+    png_set_compression_level(png, 1);
+  } else {
+    png_set_compression_strategy(png, Z_RLE);
+  }
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, plan.width, plan.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, plan.palette, plan.colours);

@@ -1,5 +1,6 @@
 // Indexed PNG files made in memory: 8 bits per pixel, the palette, and text
-// chunks. The one PNG writer for screen prints and the kitty graphics protocol.
+// chunks, compressed by run-length matching (fast, and small for pictures of a
+// few colours). The one PNG writer for screen prints and the kitty graphics protocol.
 #pragma once
 
 #include <string>
