@@ -75,6 +75,7 @@ def check_window_module_found(program_path):
     from the loader."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["CPLANE_DISPLAY"] = "window"
+    env["ASAN_OPTIONS"] = "detect_leaks=0"  # SDL keeps allocations to the end in a sanitizer build
     status, _, err = run([program_path], env=env, stdin=subprocess.DEVNULL)
     ec.check(status == 2 and "display server" in err and "cannot be shown" not in err,
              "%s with the window: status %d, stderr %r" % (program_path, status, err))
