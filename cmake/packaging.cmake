@@ -1,4 +1,5 @@
-# Installing cplane the way the system installs everything else: the two programs,
+# Installing cplane the way the system installs everything else: the two programs
+# (and the window module they load, in a directory of their own under lib),
 # their manual page, a desktop entry with an icon the program draws itself, and the
 # README, in the GNU directories under the prefix (cmake --install build --prefix DIR);
 # and a Debian package of the same files (cpack -G DEB from the build directory).
@@ -15,6 +16,10 @@ set_property(SOURCE ${command_line_source} APPEND PROPERTY
              COMPILE_DEFINITIONS CPLANE_VERSION="${PROJECT_VERSION}")
 
 install(TARGETS cplane cplane-sw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's module, private to the programs; dpkg-shlibdeps reads its SDL2.
+if(TARGET cplane_window_module)
+  install(TARGETS cplane_window_module LIBRARY DESTINATION ${CPLANE_WINDOW_MODULE_INSTALL_DIR})
+endif()
 
 # The manual page, compressed as Debian keeps them; cplane-sw(6) is a link to it.
 set(man_build_dir ${CMAKE_BINARY_DIR}/man)

@@ -13,7 +13,7 @@
 #include "pc/terminal/terminal_presentation.h"
 #endif
 #ifdef CPLANE_HAVE_WINDOW
-#include "pc/window/window_presentation.h"
+#include "start/window_module.h"
 #endif
 
 namespace {
@@ -45,7 +45,7 @@ std::unique_ptr<Presentation> make_named_presentation(const std::string& display
   if (display == "terminal") return make_terminal_presentation();
 #endif
 #ifdef CPLANE_HAVE_WINDOW
-  if (display == "window") return make_window_presentation();
+  if (display == "window") return load_window_presentation();
 #endif
   if (display == "terminal" || display == "window") {
     error = "CPLANE_DISPLAY=" + display + ": this build has no " + display + " presentation";
@@ -67,6 +67,11 @@ std::unique_ptr<Presentation> make_presentation(std::string& error) {
     } catch (const UnusableSetting& unusable) {
       if (i + 1 == displays.size()) throw;
       std::fprintf(stderr, "%s\n", message_line(unusable.what()).c_str());
+#ifdef CPLANE_HAVE_WINDOW
+    } catch (const WindowModuleMissing& missing) {
+      if (i + 1 == displays.size()) throw;
+      std::fprintf(stderr, "%s\n", message_line(missing.what()).c_str());
+#endif
     } catch (const std::exception&) {
       if (i + 1 == displays.size()) throw;
     }

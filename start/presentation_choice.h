@@ -10,6 +10,7 @@
 // nullptr with the message in `error` when it cannot be had. Without
 // CPLANE_DISPLAY, a window that cannot open (a display variable with no server
 // behind it) gives way to the terminal, and that to none; one that cannot start
-// because of a setting (UnusableSetting) says so on standard error first. Throws
+// because of a setting (UnusableSetting) or whose module cannot be loaded
+// (WindowModuleMissing) says so on standard error first. Throws
 // what the last presentation tried throws (KeyScriptError for a bad CPLANE_KEYS).
 std::unique_ptr<Presentation> make_presentation(std::string& error);

@@ -1,5 +1,5 @@
 """Installing: `cmake --install` into a temporary prefix gives programs that draw
-what the build's programs draw, with the manual page, desktop entry, icon and
+what the build's programs draw, with the window module, manual page, desktop entry, icon and
 README in their GNU places; the Debian package holds the same files, no path of
 the build, and depends on SDL2, libpng and the console fonts; the manual page
 lints clean and the desktop entry validates; --help and --version answer, and
@@ -32,6 +32,7 @@ INSTALLED_FILES = [
     "share/applications/cplane.desktop",
     "share/doc/cplane/README.md",
 ]
+WINDOW_MODULE = "cplane_window.so"  # in LIBDIR/cplane, when the build has the window
 ICON_SIZES = [48, 128, 256]
 ICON_FILES = ["share/icons/hicolor/%dx%d/apps/cplane.png" % (s, s) for s in ICON_SIZES]
 
@@ -58,6 +59,26 @@ def cache_value(name):
 def icons_built():
     tool = cache_value("CPLANE_IMAGE_TOOL")
     return bool(tool) and not tool.endswith("NOTFOUND")
+
+
+def window_built():
+    return os.path.exists(os.path.join(build_directory(), WINDOW_MODULE))
+
+
+def window_module_files():
+    return [cache_value("CMAKE_INSTALL_LIBDIR") + "/cplane/" + WINDOW_MODULE] if window_built() else []
+
+
+def check_window_module_found(program_path):
+    """Asked for the window with no display server, the program at that path
+    loads its module (SDL then finds no display): status 2 from the window, not
+    from the loader."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["CPLANE_DISPLAY"] = "window"
+    env["ASAN_OPTIONS"] = "detect_leaks=0"  # SDL keeps allocations to the end in a sanitizer build
+    status, _, err = run([program_path], env=env, stdin=subprocess.DEVNULL)
+    ec.check(status == 2 and "display server" in err and "cannot be shown" not in err,
+             "%s with the window: status %d, stderr %r" % (program_path, status, err))
 
 
 def tool(name):
@@ -118,7 +139,7 @@ def png_size(path):
 
 def test_installed_tree():
     prefix = installed_prefix()
-    expected = INSTALLED_FILES + (ICON_FILES if icons_built() else [])
+    expected = INSTALLED_FILES + window_module_files() + (ICON_FILES if icons_built() else [])
     missing = [f for f in expected if not os.path.lexists(os.path.join(prefix, f))]
     ec.check(not missing, "not installed: %s" % missing)
     for program in ("cplane", "cplane-sw"):
@@ -144,6 +165,8 @@ def test_installed_programs_print_as_built():
             installed = print_of(installed_program(name), ZOOM, args)
             ec.check(same_print(built, installed), "%s %s: installed print differs from the built one" %
                      (name, args))
+        if window_built():
+            check_window_module_found(installed_program(name))
 
 
 # ---------------------------------------------------------------- command line
@@ -281,20 +304,22 @@ def test_debian_package():
     listing = run_ok(["dpkg-deb", "-c", deb])
     paths = [line.split()[5] for line in listing.splitlines()]
     ec.check(all(p.startswith("./usr/") or p == "./usr/" for p in paths), "files outside /usr: %s" % paths)
-    expected = {"./usr/" + f for f in INSTALLED_FILES + (ICON_FILES if icons_built() else [])}
+    expected = {"./usr/" + f for f in INSTALLED_FILES + window_module_files() + (ICON_FILES if icons_built() else [])}
     ec.check(expected <= set(paths), "not in the package: %s" % sorted(expected - set(paths)))
 
     root = os.path.join(out_dir, "root")
     run_ok(["dpkg-deb", "-x", deb, root])
     # The stripped programs name no path of the build (source file names may stay,
     # in the assertion and sanitizer reports of a debug build).
-    for name in ("cplane", "cplane-sw"):
-        with open(os.path.join(root, "usr", "bin", name), "rb") as f:
+    for name in ["bin/cplane", "bin/cplane-sw"] + window_module_files():
+        with open(os.path.join(root, "usr", name), "rb") as f:
             binary = f.read()
         ec.check(build.encode() not in binary, "the packaged %s names %s" % (name, build))
     packaged = print_of(os.path.join(root, "usr", "bin", "cplane"), ZOOM)
     ec.check(same_print(packaged, print_of(ec.PROGRAMS[ref.X87], ZOOM)),
              "the packaged cplane's print differs from the built one")
+    if window_built():
+        check_window_module_found(os.path.join(root, "usr", "bin", "cplane"))
 
 
 if __name__ == "__main__":

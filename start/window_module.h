@@ -1,0 +1,20 @@
+// The window presentation, loaded from its module (cplane_window.so) the first
+// time it is asked for: the module is looked for next to the executable, then in
+// the installed library directory (CPLANE_WINDOW_MODULE_DIR, relative to the
+// executable's directory). It stays loaded to the end of the process.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+
+#include "pc/presentation.h"
+
+// The module could not be loaded or is not this program's: the message names
+// the file and what the loader said (dlerror).
+struct WindowModuleMissing : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Opens the window; throws WindowModuleMissing, or what the window throws
+// when it cannot open (see make_window_presentation).
+std::unique_ptr<Presentation> load_window_presentation();
