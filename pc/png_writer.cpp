@@ -4,10 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -43,10 +41,8 @@ void flush_nothing(png_structp) {}
 struct PngPlan {
   png_uint_32 width, height;
   const png_byte* rows;
-  size_t row_bytes;
   png_color palette[256];
   int colours;
-  int bit_depth;  // 1, 2, 4 or 8, the rows packed to it
   bool fast;
   png_text* texts;
   int text_count;
@@ -76,76 +72,16 @@ bool write_png(const PngPlan& plan, PngSink& sink) {
     png_set_compression_strategy(png, Z_RLE);
   }
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, plan.width, plan.height, plan.bit_depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, plan.width, plan.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, plan.palette, plan.colours);
   if (plan.text_count > 0) png_set_text(png, info, plan.texts, plan.text_count);
   png_write_info(png, info);
-  for (png_uint_32 y = 0; y < plan.height; ++y) png_write_row(png, plan.rows + y * plan.row_bytes);
+  for (png_uint_32 y = 0; y < plan.height; ++y) png_write_row(png, plan.rows + static_cast<size_t>(y) * plan.width);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
-
-// The fewest bits a pixel needs for every index and palette entry: a 16-colour
-// print holds half the bytes to compress and to store. `index_bits` is every
-// index or'ed together.
-int least_bit_depth(int colours, unsigned index_bits) {
-  const unsigned needed = std::max(static_cast<unsigned>(colours - 1), index_bits);
-  return needed < 2 ? 1 : needed < 4 ? 2 : needed < 16 ? 4 : 8;
-}
-
-// One byte of `Depth` bits a pixel from the next 8 / Depth pixels, the
-// leftmost in the high bits; pixels at and past `count` are zeros.
-template <int Depth>
-png_byte packed_byte(const uint8_t* in, size_t count) {
-  unsigned byte = 0;
-  for (size_t k = 0; k < 8 / Depth; ++k) byte = byte << Depth | (k < count ? in[k] : 0);
-  return static_cast<png_byte>(byte);
-}
-
-// The rows with `Depth` bits a pixel, each row's last byte filled with zeros.
-// Blocks of a fixed size let the compiler use vector operations (libpng's own
-// packing takes a loop of shifts per pixel).
-template <int Depth>
-std::vector<png_byte> packed_rows(const IndexedFrame& picture, size_t row_bytes) {
-  constexpr size_t per_byte = 8 / Depth, block = 16;
-  std::vector<png_byte> packed(row_bytes * static_cast<size_t>(picture.height));
-  const size_t width = static_cast<size_t>(picture.width);
-  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
-    const uint8_t* in = picture.pixels.data() + y * width;
-    png_byte* out = packed.data() + y * row_bytes;
-    size_t b = 0;
-    for (; (b + block) * per_byte <= width; b += block) {
-      for (size_t k = 0; k < block; ++k) out[b + k] = packed_byte<Depth>(in + (b + k) * per_byte, per_byte);
-    }
-    for (; b < row_bytes; ++b) out[b] = packed_byte<Depth>(in + b * per_byte, width - b * per_byte);
-  }
-  return packed;
-}
-
-// Every index or'ed together, 32 at a time.
-unsigned index_bits_of(const std::vector<uint8_t>& pixels) {
-  constexpr size_t block = 32;
-  uint8_t bits[block] = {};
-  size_t i = 0;
-  for (; i + block <= pixels.size(); i += block) {
-    for (size_t k = 0; k < block; ++k) bits[k] |= pixels[i + k];
-  }
-  unsigned all = 0;
-  for (; i < pixels.size(); ++i) all |= pixels[i];
-  for (uint8_t b : bits) all |= b;
-  return all;
-}
-
-using RowPacker = std::vector<png_byte> (*)(const IndexedFrame&, size_t);
-constexpr RowPacker row_packers[] = {
-    nullptr,
-    packed_rows<1>,  // 2 colours
-    packed_rows<2>,  // 4 colours
-    nullptr,
-    packed_rows<4>,  // 16 colours
-};
 
 bool valid_key(const std::string& key) {
   if (key.empty() || key.size() > 79 || key.front() == ' ' || key.back() == ' ') return false;
@@ -226,7 +162,6 @@ bool encode_indexed_png(const IndexedFrame& picture, const PngOptions& options, 
   }
   const int colours = options.colours > 0 ? options.colours
                                           : *std::max_element(picture.pixels.begin(), picture.pixels.end()) + 1;
-  const unsigned index_bits = index_bits_of(picture.pixels);
   if (colours > 256) {
     error = "more than 256 colours";
     return false;
@@ -235,13 +170,9 @@ bool encode_indexed_png(const IndexedFrame& picture, const PngOptions& options, 
   PngPlan plan{};
   plan.width = static_cast<png_uint_32>(picture.width);
   plan.height = static_cast<png_uint_32>(picture.height);
+  plan.rows = picture.pixels.data();
   for (int i = 0; i < colours; ++i) plan.palette[i] = {picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
   plan.colours = colours;
-  plan.bit_depth = least_bit_depth(colours, index_bits);
-  plan.row_bytes = (static_cast<size_t>(picture.width) * plan.bit_depth + 7) / 8;
-  std::vector<png_byte> packed;
-  if (plan.bit_depth < 8) packed = row_packers[plan.bit_depth](picture, plan.row_bytes);
-  plan.rows = plan.bit_depth < 8 ? packed.data() : picture.pixels.data();
   plan.fast = options.fast;
   plan.texts = chunks.texts.data();
   plan.text_count = static_cast<int>(chunks.texts.size());

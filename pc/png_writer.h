@@ -1,6 +1,5 @@
-// Indexed PNG files made in memory: the palette, text chunks, and the pixels in
-// the fewest bits that hold every index and palette entry (1, 2, 4 or 8),
-// compressed by run-length matching (fast, and small for pictures of a
+// Indexed PNG files made in memory: 8 bits per pixel, the palette, and text
+// chunks, compressed by run-length matching (fast, and small for pictures of a
 // few colours). The one PNG writer for screen prints and the kitty graphics protocol.
 #pragma once
 

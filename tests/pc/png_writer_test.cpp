@@ -14,7 +14,7 @@ struct Chunk {
 };
 
 struct ReadBack {
-  int width = 0, height = 0, bit_depth = 0;
+  int width = 0, height = 0;
   std::vector<Rgb> palette;
   std::vector<uint8_t> pixels;
   std::vector<Chunk> chunks;
@@ -47,8 +47,6 @@ ReadBack read_png(const std::string& bytes) {
   png_read_info(png, info);
   back.width = static_cast<int>(png_get_image_width(png, info));
   back.height = static_cast<int>(png_get_image_height(png, info));
-  back.bit_depth = png_get_bit_depth(png, info);
-  png_set_packing(png);  // one index a byte, whatever the file's depth
   png_colorp colours = nullptr;
   int count = 0;
   png_get_PLTE(png, info, &colours, &count);
@@ -88,34 +86,6 @@ TEST(PngWriter, PixelsAndTheFirstColoursOfThePalette) {
     ASSERT_EQ(back.palette.size(), size_t(colours == 0 ? 4 : colours));
     for (size_t i = 0; i < back.palette.size(); ++i) EXPECT_EQ(back.palette[i], picture.palette[i]) << i;
     EXPECT_TRUE(back.chunks.empty());
-  }
-}
-
-// The pixels take the fewest bits that hold both the highest index and the
-// palette's size (an index past the palette is refused, as before); every
-// index reads back as it was.
-TEST(PngWriter, PixelsInTheFewestBitsThatHoldEveryIndexAndColour) {
-  struct Case {
-    int highest_index, colours, bit_depth;
-  };
-  const Case cases[] = {
-      {1, 0, 1},   {1, 2, 1},   {1, 3, 2},   {3, 0, 2},    {3, 4, 2},  {4, 0, 4},
-      {3, 5, 4},   {15, 0, 4},  {15, 16, 4}, {1, 16, 4},   {16, 0, 8}, {3, 17, 8},
-      {255, 0, 8}, {0, 0, 1},   {0, 256, 8},
-  };
-  for (const Case& c : cases) {
-    IndexedFrame picture;
-    picture.width = 7;  // an odd width: the last byte of a packed row is partial
-    picture.height = 3;
-    for (int i = 0; i < 21; ++i) picture.pixels.push_back(static_cast<uint8_t>(i * 5 % (c.highest_index + 1)));
-    picture.pixels[20] = static_cast<uint8_t>(c.highest_index);
-    PngOptions options;
-    options.colours = c.colours;
-    std::string png, error;
-    ASSERT_TRUE(encode_indexed_png(picture, options, png, error)) << error;
-    const ReadBack back = read_png(png);
-    EXPECT_EQ(back.bit_depth, c.bit_depth) << c.highest_index << " " << c.colours;
-    EXPECT_EQ(back.pixels, picture.pixels) << c.highest_index << " " << c.colours;
   }
 }
 

@@ -52,7 +52,6 @@ bool read_png_from(FILE* file, ReadImage& image) {
   const int text_count = png_get_text(reader, info, &texts, nullptr);
   for (int i = 0; i < text_count; ++i) image.text.emplace_back(texts[i].key, texts[i].text);
   image.indices.resize(static_cast<size_t>(image.width) * image.height);
-  png_set_packing(reader);  // one index a byte, whatever the file's depth
   for (int y = 0; y < image.height; ++y) png_read_row(reader, image.indices.data() + static_cast<size_t>(y) * image.width, nullptr);
   png_destroy_read_struct(&reader, &info, nullptr);
   return true;
@@ -105,7 +104,7 @@ TEST_F(ScreenPrints, GraphicsPrintHoldsIndicesAndShownColours) {
   const ReadImage image = read_png(dir / "screen-001.png");
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);
-  EXPECT_EQ(image.bit_depth, 4);  // 16 colours
+  EXPECT_EQ(image.bit_depth, 8);
   EXPECT_EQ(image.colour_type, PNG_COLOR_TYPE_PALETTE);
   ASSERT_EQ(image.palette.size(), 16u);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(image.palette[i], session.pc().video.shown_colour(i)) << i;
