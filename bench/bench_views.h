@@ -21,7 +21,9 @@ struct BenchView {
 inline constexpr BenchView unsettled_views[] = {
     {"cusp", plane_mandelbrot, 0.2501f, 0.0f, 0.0002f, 0.0f, 0.0f, 32767},         // next to the cusp at 1/4
     {"boundary", plane_mandelbrot, -0.7453f, 0.1127f, 0.0001f, 0.0f, 0.0f, 32767},  // a boundary zoom
-    {"julia-parabolic", plane_julia, 0.0f, 0.0f, 3.0f, 0.2501f, 0.0f, 32767},      // c just past the cusp
+    // c just past the cusp: an orbit passes the narrow gate near z = 1/2 in
+    // about pi / sqrt(c - 1/4), some 3000 iterations, before it escapes.
+    {"julia-parabolic", plane_julia, 0.0f, 0.0f, 3.0f, 0.250001f, 0.0f, 32767},
 };
 
 inline ViewTask task_of(const BenchView& v, char arith_switch) {

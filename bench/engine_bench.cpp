@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,15 +20,15 @@
 #include "fractal/engines/scalar_kernels.h"
 #include "fractal/escape_band.h"
 #include "plain_loop.h"
+#include "smoke_run.h"
 #include "timing_reporter.h"
 
 namespace {
 
-// A view's rows every `row_step` rows from `first_row`, mapped as the renderer
-// maps them.
+// Some rows of a view, mapped as the renderer maps them.
 struct Workload {
   BenchView view;
-  int first_row, row_step;
+  std::vector<int16_t> sampled_rows;
   std::vector<std::vector<float>> zr, zi, cr, ci;
   int rows() const { return static_cast<int>(cr.size()); }
   RowInputs row(int r, ArithPath path) const {
@@ -43,8 +44,7 @@ struct Workload {
 void map_rows(Workload& w) {
   const ViewTask t = task_of(w.view, '0');
   const bool julia = t.plane == plane_julia;
-  for (int16_t row = static_cast<int16_t>(w.first_row); row < t.height;
-       row = static_cast<int16_t>(row + w.row_step)) {
+  for (int16_t row : w.sampled_rows) {
     const float v = vertical_value(row, t.centre_row, t.step, t.aspect, t.vc);
     std::vector<float> h(t.width);
     for (int16_t col = 0; col < t.width; ++col) h[col] = horizontal_value(col, t.centre_col, t.step, t.hc);
@@ -56,16 +56,31 @@ void map_rows(Workload& w) {
   }
 }
 
+std::vector<int16_t> every_nth_row(int n) {
+  std::vector<int16_t> rows;
+  for (int row = 0; row < 480; row += n) rows.push_back(static_cast<int16_t>(row));
+  return rows;
+}
+
+// The rows of the views that never settle where orbits are longest and cycle
+// detection saves least (found by counting every eighth row of each view).
+const std::vector<int16_t> unsettled_rows[] = {
+    {224, 232, 248, 256},  // cusp: next to the real axis, nearly every point at the budget
+    {280, 288, 432, 440},  // boundary zoom: the rows of most iterations
+    {160, 200, 280, 320},  // Julia set: the rows of most iterations
+};
+static_assert(std::size(unsettled_rows) == std::size(unsettled_views));
+
 std::vector<Workload>& workloads() {
   static std::vector<Workload> all = [] {
     std::vector<Workload> w = {
         // Heavy views where cycle detection ends most long orbits.
-        {{"set-1024", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 1024}, 0, 8, {}, {}, {}, {}},
-        {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, 0, 16, {}, {}, {}, {}},
-        {{"seahorse-4096", plane_mandelbrot, -0.7435f, 0.1314f, 0.002f, 0, 0, 4096}, 0, 16, {}, {}, {}, {}},
+        {{"set-1024", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 1024}, every_nth_row(8), {}, {}, {}, {}},
+        {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, every_nth_row(16), {}, {}, {}, {}},
+        {{"seahorse-4096", plane_mandelbrot, -0.7435f, 0.1314f, 0.002f, 0, 0, 4096}, every_nth_row(16), {}, {}, {}, {}},
     };
-    // Views that never settle: four rows each, spread over the screen.
-    for (const BenchView& v : unsettled_views) w.push_back({v, 60, 120, {}, {}, {}, {}});
+    for (size_t k = 0; k < std::size(unsettled_views); ++k)
+      w.push_back({unsettled_views[k], unsettled_rows[k], {}, {}, {}, {}});
     for (Workload& x : w) map_rows(x);
     return w;
   }();
@@ -170,6 +185,7 @@ bool print_results(const TimingReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool smoke = take_smoke_flag(argc, argv);
   const bool avx2 = cpu_has_avx2();
   for (const Workload& w : workloads())
     for (ArithPath path : {ArithPath::real, ArithPath::fixed})
@@ -177,7 +193,7 @@ int main(int argc, char** argv) {
         if (e->needs_avx2 && !avx2) continue;
         // The slow runs at deep budgets are repeatable enough in a short time.
         auto* b = benchmark::RegisterBenchmark(bench_name(w, path, *e).c_str(), run_engine, e, &w, path);
-        b->Unit(benchmark::kMillisecond)->MinTime(w.view.n > 2048 ? 0.2 : 0.5);
+        b->Unit(benchmark::kMillisecond)->MinTime(smoke ? smoke_min_time : w.view.n > 2048 ? 0.2 : 0.5);
       }
   benchmark::Initialize(&argc, argv);
   TimingReporter reporter;

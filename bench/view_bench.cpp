@@ -14,6 +14,7 @@
 #include "bench_views.h"
 #include "common/arith.h"
 #include "fractal/engines/engine_row_source.h"
+#include "smoke_run.h"
 #include "timing_reporter.h"
 
 namespace {
@@ -21,18 +22,19 @@ namespace {
 struct View {
   BenchView view;
   char arith_switch;
+  bool unsettled;  // also measured on two threads, as on a two-core machine
   std::string name() const { return std::string(view.name) + (arith_switch == '1' ? "/fixed" : "/real"); }
 };
 
 std::vector<View> views() {
   std::vector<View> all = {
-      {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, '0'},
-      {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, '1'},
-      {{"set-1024", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 1024}, '0'},
-      {{"seahorse-4096", plane_mandelbrot, -0.7435f, 0.1314f, 0.002f, 0, 0, 4096}, '0'},
+      {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, '0', false},
+      {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, '1', false},
+      {{"set-1024", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 1024}, '0', false},
+      {{"seahorse-4096", plane_mandelbrot, -0.7435f, 0.1314f, 0.002f, 0, 0, 4096}, '0', false},
   };
   for (const BenchView& v : unsettled_views)
-    for (char arith_switch : {'0', '1'}) all.push_back({v, arith_switch});
+    for (char arith_switch : {'0', '1'}) all.push_back({v, arith_switch, true});
   return all;
 }
 
@@ -52,15 +54,14 @@ std::string name_of(const View& v, int threads) { return v.name() + "/threads:" 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool smoke = take_smoke_flag(argc, argv);
   const int all = std::max(1u, std::thread::hardware_concurrency());
   for (const View& v : views()) {
-    std::vector<int> counts = {1, all};
-    if (v.view.n == 32767 && v.view.range < 1.0f) counts = {1, 2, all};  // the hard views: a two-core machine too
-    for (int threads : counts)
+    for (int threads : v.unsettled ? std::vector<int>{1, 2, all} : std::vector<int>{1, all})
       benchmark::RegisterBenchmark(name_of(v, threads).c_str(), run_view, v, threads)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
-          ->MinTime(0.5);
+          ->MinTime(smoke ? smoke_min_time : 0.5);
   }
   benchmark::Initialize(&argc, argv);
   TimingReporter reporter;
