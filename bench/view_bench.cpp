@@ -1,51 +1,46 @@
 // Whole 640 x 480 views through the row source (the engines the program
 // chooses, rows ahead on worker threads, rows taken in order as the renderer
-// takes them, without drawing), on one thread and on all. Prints Google
-// Benchmark's table, then each view's scaling: (one-thread time / all-thread
-// time) / threads.
+// takes them, without drawing), on one thread and on all, and the views that
+// never settle also on two. Prints Google Benchmark's table, then each view's
+// times and scaling: (one-thread time / all-thread time) / threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench_views.h"
 #include "common/arith.h"
 #include "fractal/engines/engine_row_source.h"
+#include "smoke_run.h"
 #include "timing_reporter.h"
 
 namespace {
 
 struct View {
-  const char* name;
-  float hc, vc, range;
-  int16_t n;
+  BenchView view;
   char arith_switch;
+  bool unsettled;  // also measured on two threads, as on a two-core machine
+  std::string name() const { return std::string(view.name) + (arith_switch == '1' ? "/fixed" : "/real"); }
 };
 
-const View views[] = {
-    {"set-32767/real", -0.5f, 0.0f, 3.0f, 32767, '0'},
-    {"set-32767/fixed", -0.5f, 0.0f, 3.0f, 32767, '1'},
-    {"set-1024/real", -0.5f, 0.0f, 3.0f, 1024, '0'},
-    {"seahorse-4096/real", -0.7435f, 0.1314f, 0.002f, 4096, '0'},
-};
-
-ViewTask task_of(const View& v) {
-  ViewTask t{};
-  t.plane = plane_mandelbrot;
-  t.hc = v.hc, t.vc = v.vc;
-  t.width = 640, t.height = 480;
-  t.step = v.range / t.width;
-  t.aspect = static_cast<float>(t.width * 0.8 / t.height);
-  t.centre_col = t.width / 2, t.centre_row = t.height / 2;
-  t.iterations = v.n;
-  t.arith_switch = v.arith_switch;
-  return t;
+std::vector<View> views() {
+  std::vector<View> all = {
+      {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, '0', false},
+      {{"set-32767", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 32767}, '1', false},
+      {{"set-1024", plane_mandelbrot, -0.5f, 0.0f, 3.0f, 0, 0, 1024}, '0', false},
+      {{"seahorse-4096", plane_mandelbrot, -0.7435f, 0.1314f, 0.002f, 0, 0, 4096}, '0', false},
+  };
+  for (const BenchView& v : unsettled_views)
+    for (char arith_switch : {'0', '1'}) all.push_back({v, arith_switch, true});
+  return all;
 }
 
-void run_view(benchmark::State& state, const View* v, int threads) {
+void run_view(benchmark::State& state, const View v, int threads) {
   EngineRowSource source(threads);
-  const ViewTask t = task_of(*v);
+  const ViewTask t = task_of(v.view, v.arith_switch);
   uint8_t bands[row_buffer_size];
   for (auto _ : state) {
     source.begin_view(t);
@@ -54,28 +49,33 @@ void run_view(benchmark::State& state, const View* v, int threads) {
   }
 }
 
-std::string name_of(const View& v, int threads) { return std::string(v.name) + "/threads:" + std::to_string(threads); }
+std::string name_of(const View& v, int threads) { return v.name() + "/threads:" + std::to_string(threads); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool smoke = take_smoke_flag(argc, argv);
   const int all = std::max(1u, std::thread::hardware_concurrency());
-  for (const View& v : views)
-    for (int threads : {1, all})
-      benchmark::RegisterBenchmark(name_of(v, threads).c_str(), run_view, &v, threads)
+  for (const View& v : views()) {
+    for (int threads : v.unsettled ? std::vector<int>{1, 2, all} : std::vector<int>{1, all})
+      benchmark::RegisterBenchmark(name_of(v, threads).c_str(), run_view, v, threads)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
-          ->MinTime(0.5);
+          ->MinTime(smoke ? smoke_min_time : 0.5);
+  }
   benchmark::Initialize(&argc, argv);
   TimingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%s build: whole views on %d threads against one\n", arith_is_extended ? "cplane (x87)" : "cplane-sw",
+  std::printf("\n%s build: whole views on 1, 2 and %d threads\n", arith_is_extended ? "cplane (x87)" : "cplane-sw",
               all);
-  for (const View& v : views) {
-    const auto one = reporter.times.find(name_of(v, 1)), many = reporter.times.find(name_of(v, all));
+  for (const View& v : views()) {
+    const auto one = reporter.times.find(name_of(v, 1)), two = reporter.times.find(name_of(v, 2)),
+               many = reporter.times.find(name_of(v, all));
     if (one == reporter.times.end() || many == reporter.times.end()) continue;
-    std::printf("  %-22s %8.2f ms  %7.2f ms  scaling %.2f\n", v.name, one->second, many->second,
-                one->second / many->second / all);
+    char two_text[32] = "        -";
+    if (two != reporter.times.end()) std::snprintf(two_text, sizeof two_text, "%9.1f", two->second);
+    std::printf("  %-22s %9.1f ms %s ms %9.1f ms  scaling %.2f\n", v.name().c_str(), one->second, two_text,
+                many->second, one->second / many->second / all);
   }
   return 0;
 }

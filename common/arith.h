@@ -50,11 +50,37 @@ inline constexpr double float_overflow_bound = 0x1.ffffffp127;
 inline bool too_large_for_float(long double v) { return std::fabs(v) >= float_overflow_bound; }
 inline bool too_large_for_float(double v) { return std::fabs(v) >= float_overflow_bound; }
 
+// The smallest magnitude that rounds to infinity on a round-to-nearest store
+// to double precision: halfway between the largest double and 2^1024.
+inline constexpr long double double_overflow_bound = 0x1.fffffffffffff8p1023L;
+
+// Ends the program with a floating-point overflow (kept out of line, so that
+// the stores below inline into the escape loop as a compare and a branch).
+[[noreturn, gnu::cold]] void report_store_overflow();
+
 // Stores a wide value into a single- or double-precision variable, as the
 // coprocessor's store does: round to nearest, and a result beyond the
 // destination's range is a floating-point overflow that ends the program.
-float store_float(long double v);
-float store_float(double v);
-float store_float(float v);
-double store_double(long double v);
-double store_double(double v);
+inline float store_float(long double v) {
+  if (too_large_for_float(v)) [[unlikely]]
+    report_store_overflow();
+  return static_cast<float>(v);
+}
+inline float store_float(double v) {
+  if (too_large_for_float(v)) [[unlikely]]
+    report_store_overflow();
+  return static_cast<float>(v);
+}
+// A float result is already rounded: it lies beyond the range when the
+// operation that made it overflowed to infinity.
+inline float store_float(float v) {
+  if (std::isinf(v)) [[unlikely]]
+    report_store_overflow();
+  return v;
+}
+inline double store_double(long double v) {
+  if (std::fabs(v) >= double_overflow_bound) [[unlikely]]
+    report_store_overflow();
+  return static_cast<double>(v);
+}
+inline double store_double(double v) { return v; }

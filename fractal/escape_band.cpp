@@ -15,23 +15,49 @@ Band band_of_count(int16_t count, int16_t n) {
   return static_cast<Band>(b > 31 ? 31 : b);
 }
 
-int16_t real_escape_count(double zr, double zi, double cr, double ci, int16_t n) {
-  double x = zr;
-  double y = zi;
-  int16_t i = 0;
-  while (i < n) {
-    float t = store_float((widen(x) * x - widen(y) * y) + cr);
-    y = store_double((widen(x) * y) * 2.0 + ci);
-    x = t;
+namespace {
+
+// 4 + 2^-22: halfway between 4 and the next float, 4 + 2^-21.
+[[maybe_unused]] constexpr double float_midpoint_above_4 = 0x1.000001p2;
+
+// A product of two real operands: long double in cplane, double in cplane-sw.
+using RealProduct = decltype(widen(double{}) * double{});
+
+// One iteration from (x, y), whose squares xx and yy the iteration before
+// computed for its escape test: stores the new z into (nx, ny), leaves its
+// squares in xx and yy, and tells whether it escapes.
+inline bool real_step_escapes(double x, double y, RealProduct& xx, RealProduct& yy, double cr, double ci, float& nx,
+                              double& ny) {
+  nx = store_float((xx - yy) + cr);
+  ny = store_double((widen(x) * y) * 2.0 + ci);
+  const double x1 = nx;
+  xx = widen(x1) * x1;
+  yy = widen(ny) * ny;
 #if defined(CPLANE_ARITH_EXTENDED)
-    long double m = widen(x) * x + widen(y) * y;
+  return xx + yy > 4.0;
 #else
-    // m is rounded to single precision, not stored: beyond the float range it is
-    // infinite and escapes, without an overflow report.
-    double m_double = x * x + y * y;
-    float m = too_large_for_float(m_double) ? INFINITY : static_cast<float>(m_double);
+  // m is rounded to single precision, not stored, so beyond the float range it
+  // is infinite and escapes without an overflow report. Rounded, it passes 4
+  // exactly when the double sum passes the midpoint between 4 and the next
+  // float (the midpoint itself goes to even, to 4); a NaN passes neither.
+  return xx + yy > float_midpoint_above_4;
 #endif
-    if (m > 4.0) break;
+}
+
+}  // namespace
+
+int16_t real_escape_count(double zr, double zi, double cr, double ci, int16_t n) {
+  if (n <= 0) return 0;
+  // After the first iteration x holds a stored single-precision value, so the
+  // loop keeps it as a float: reading it back is exact, and the coprocessor
+  // loads it directly instead of through a double.
+  float x;
+  double y;
+  RealProduct xx = widen(zr) * zr, yy = widen(zi) * zi;
+  if (real_step_escapes(zr, zi, xx, yy, cr, ci, x, y)) return 0;
+  int16_t i = 1;
+  while (i < n) {
+    if (real_step_escapes(x, y, xx, yy, cr, ci, x, y)) break;
     ++i;
   }
   return i;

@@ -325,6 +325,12 @@ const DifferingPoint differing_points[] = {
     // trace. cplane rounds it once, up; cplane-sw's double sum drops the trace
     // and the tie goes to even, down. With ci chosen so that m straddles 4, the
     // larger x escapes at once; cplane-sw's m stays below 4 even in double.
+    // m = 4 + 2^-22 exactly, the midpoint between 4 and the next float: above 4
+    // unrounded, 4.0 once rounded to float (the tie goes to even).
+    {"m at the float midpoint above 4", 0, 0, 2, 0x1p-11f, 32, 0, 1},
+    // m = 4 + 2^-22 + 2^-40 (in double): just past the midpoint, so it rounds up
+    // to the next float and escapes at once in both.
+    {"m just past the float midpoint", 0, 0, 2, 0x1.00002p-11f, 32, 0, 0},
     {"t rounded once or twice", 0x1.003p+0f, 0, 0x1p-60f, 0x1.bb302ep+0f, 32, 0, 1},
 };
 
