@@ -15,6 +15,8 @@ const EngineEntry engine_table[] = {
     // Not chosen by fastest_engine: kept as the benchmarks' comparison and as
     // the start of further work on hard views.
     {"avx2-2", ArithPath::real, real_x87_row_avx2, true},
+    {"avx2-3", ArithPath::real, real_x87_row_avx2_3, true},
+    {"avx2-4", ArithPath::real, real_x87_row_avx2_4, true},
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
     {"avx2-2", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
