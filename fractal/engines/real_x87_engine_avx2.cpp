@@ -15,10 +15,28 @@
 //   is twice that at least and at least ulp(td) (or 0 when all is exactly 0):
 //   fl(td - e) and fl(td + e) enclose the extended value, and when both round
 //   to the same float (bit for bit: -0 is not +0), so does it, rounding to float
-//   being monotone.
+//   being monotone. (e is taken as fma(fl(xx + yy), 2^-50, |cr| * 2^-50), the
+//   same value: scaling by a power of two commutes with rounding.)
 //
-// y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)), each
-//   rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
+// y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)).
+//   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v).
+//   Each round64 moves its value by at most 2^-64 of it, so the value the
+//   kernel rounds to double lies within d = 2^-64 (|2xy| + |w|) of v, where
+//   w = round64(2xy) + ci; d < 2^-63 (|p| + |ci|). Where no rounding boundary
+//   of double (a midpoint between neighbours) lies within d of v, y' = y_q.
+//   The residue v - y_q is (s - y_q) + fl(e1 + pe), with s + e1 = p + ci by
+//   TwoSum; the boundaries nearest y_q are at least q from it, q = half the
+//   smaller of its two gaps (the exponent of fl(y_q * (1 - 2^-53)) - 53, which
+//   is one less just below a power of two). The lane passes where
+//   fl(q - |residue|) >= fl(|p| * 2^-62 + |ci| * 2^-62), about 2d: then
+//   |y_q| > 2^-10 (|p| + |ci|), so s - y_q is exact (Sterbenz) and the residue
+//   is within 2^-100 (|p| + |ci|) of v - y_q, far inside the other d. Where
+//   p = 0 the residue is 0 and y_q = p + ci, as in extended, and passes (also
+//   when q = 0); a y_q of 0 with p not 0, a subnormal one or a NaN fail. The
+//   lanes that fail (often the slow orbits next to a parabolic point, whose y
+//   is held by the rounding just short of a midpoint) take the exact path:
+//
+// y' with each rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
 //   pe = fma(x2, y, -p), 2xy = p + pe exactly (y is 0 or at least 2^-500, so
 //   nothing underflows). Where p is not a power of two with pe < 0, 2xy has
 //   p's exponent E, and round64(2xy) = p + pe64 with pe64 = pe rounded to a
@@ -289,13 +307,11 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
 
 void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2>(row, bands); }
 void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3>(row, bands); }
-void real_x87_row_avx2_4(const RowInputs& row, uint8_t* bands) { run_checked_row<4>(row, bands); }
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
-                            double* ny, bool* escaped, int& fallbacks) {
+                            double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
   const Constants k;
   const __m256d vx = _mm256_loadu_pd(x), vy = _mm256_loadu_pd(y);
-  int exact_lanes = 0;
   const __m256d vcr = _mm256_loadu_pd(cr), vci = _mm256_loadu_pd(ci);
   const StepResult r = checked_step(k, vx, vy, _mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy), vcr, vci,
                                     margins_of(k, vcr, vci), 0xF, exact_lanes, fallbacks);
