@@ -19,6 +19,8 @@ void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands);
 // cplane's real path: 4 doubles per vector, every iteration checked to be the
 // extended-precision one, lane by lane, else done on the coprocessor.
 void real_x87_row_avx2(const RowInputs& row, uint8_t* bands);
+// The same with three vectors in flight, for the benchmarks.
+void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands);
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
 // cplane-sw's real path: 4 doubles per vector, each operation rounded as the

@@ -12,7 +12,8 @@
 // Lane k: from x[k] (a float value) and y[k] with the constant (cr[k], ci[k]),
 // t[k] = float((x*x - y*y) + cr) and ny[k] = double((x*y)*2 + ci), evaluated in
 // extended precision, and escaped[k] = (t^2 + ny^2 > 4 in extended precision).
-// fallbacks counts the lanes that needed the coprocessor.
+// fallbacks counts the lanes that needed the coprocessor, exact_lanes those
+// whose y' the quick check left to the exact emulation of the roundings.
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
-                            double* ny, bool* escaped, int& fallbacks);
+                            double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 #endif

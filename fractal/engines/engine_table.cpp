@@ -10,11 +10,11 @@ namespace {
 // Per path: the per-point kernel first, then the engines fastest_engine chooses.
 const EngineEntry engine_table[] = {
     {"per-point", ArithPath::real, per_point_engine, false},
-    {"scalar-4", ArithPath::real, real_row_scalar, false},  // cplane; cplane-sw without AVX2
+    {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2
 #if defined(CPLANE_ARITH_EXTENDED)
-    // Not chosen by fastest_engine: kept as the benchmarks' comparison and as
-    // the start of further work on hard views.
-    {"avx2-2", ArithPath::real, real_x87_row_avx2, true},
+    {"avx2-2", ArithPath::real, real_x87_row_avx2, true},  // cplane with AVX2
+    // Not chosen: three vectors in flight, for the benchmarks' comparison.
+    {"avx2-3", ArithPath::real, real_x87_row_avx2_3, true},
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
     {"avx2-2", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
@@ -37,11 +37,17 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // Chosen by the benchmarks (bench/engine_bench.cpp): with cycle detection most
 // long orbits end early, so few vectors in flight lose fewest lane-iterations
 // in a row's last points; four points in flight saturate the x87, while the
-// fixed-point chain on scalar registers runs best one point at a time.
+// fixed-point chain on scalar registers runs best one point at a time. In
+// cplane the checked double-precision vectors beat the four x87 lanes by about
+// 2x where orbits do not settle and are not slower on the whole set: two
+// vectors already fill this Zen 1's vector pipes (a third gained nothing).
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
   const bool avx2 = cpu_has_avx2();
   if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2 : fixed_row_scalar_points;
+#if defined(CPLANE_ARITH_EXTENDED)
+  if (avx2) return real_x87_row_avx2;
+#endif
 #if defined(CPLANE_ARITH_SOFTWARE)
   if (avx2) return real_sw_row_avx2;
 #endif

@@ -15,10 +15,28 @@
 //   is twice that at least and at least ulp(td) (or 0 when all is exactly 0):
 //   fl(td - e) and fl(td + e) enclose the extended value, and when both round
 //   to the same float (bit for bit: -0 is not +0), so does it, rounding to float
-//   being monotone.
+//   being monotone. (e is taken as fma(fl(xx + yy), 2^-50, |cr| * 2^-50), the
+//   same value: scaling by a power of two commutes with rounding.)
 //
-// y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)), each
-//   rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
+// y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)).
+//   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v).
+//   Each round64 moves its value by at most 2^-64 of it, so the value the
+//   kernel rounds to double lies within d = 2^-64 (|2xy| + |w|) of v, where
+//   w = round64(2xy) + ci; d < 2^-63 (|p| + |ci|). Where no rounding boundary
+//   of double (a midpoint between neighbours) lies within d of v, y' = y_q.
+//   The residue v - y_q is (s - y_q) + fl(e1 + pe), with s + e1 = p + ci by
+//   TwoSum; the boundaries nearest y_q are at least q from it, q = half the
+//   smaller of its two gaps (the exponent of fl(y_q * (1 - 2^-53)) - 53, which
+//   is one less just below a power of two). The lane passes where
+//   fl(q - |residue|) >= fl(|p| * 2^-62 + |ci| * 2^-62), about 2d: then
+//   |y_q| > 2^-10 (|p| + |ci|), so s - y_q is exact (Sterbenz) and the residue
+//   is within 2^-100 (|p| + |ci|) of v - y_q, far inside the other d. Where
+//   p = 0 the residue is 0 and y_q = p + ci, as in extended, and passes (also
+//   when q = 0); a y_q of 0 with p not 0, a subnormal one or a NaN fail. The
+//   lanes that fail (often the slow orbits next to a parabolic point, whose y
+//   is held by the rounding just short of a midpoint) take the exact path:
+//
+// y' with each rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
 //   pe = fma(x2, y, -p), 2xy = p + pe exactly (y is 0 or at least 2^-500, so
 //   nothing underflows). Where p is not a power of two with pe < 0, 2xy has
 //   p's exponent E, and round64(2xy) = p + pe64 with pe64 = pe rounded to a
@@ -51,7 +69,6 @@
 namespace {
 
 constexpr int lanes = real_lanes_per_vector;
-constexpr int vectors = 2;  // interleaved, to hide the latency of each iteration's chain
 constexpr int steps_per_check = 4;
 constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterations
 
@@ -66,6 +83,9 @@ struct Constants {
   __m256d escape_above = _mm256_set1_pd(4.0 + 0x1p-48);
   __m256d stay_below = _mm256_set1_pd(4.0 - 0x1p-48);
   __m256i zero = _mm256_setzero_si256();
+  __m256d residue_margin = _mm256_set1_pd(0x1p-62);
+  __m256d below_one = _mm256_set1_pd(1.0 - 0x1p-53);
+  __m256d half_ulp = _mm256_set1_pd(0x1p-53);
 };
 
 // The kernel's iteration for one lane, in long double; returns whether it escapes.
@@ -103,25 +123,22 @@ __attribute__((noinline)) void fall_back(StepResult& r, int unsure, __m256d x, _
   r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(esc));
 }
 
-// One checked iteration of 4 lanes; xx = x*x and yy = fl(y*y) come in with x, y.
-// Lanes outside `live` (a 4-bit mask) never fall back.
-inline __attribute__((always_inline)) StepResult checked_step(const Constants& k, __m256d x, __m256d y, __m256d xx,
-                                                              __m256d yy, __m256d cr, __m256d ci, int live,
-                                                              int& fallbacks) {
-  // t
-  const __m256d td = _mm256_add_pd(_mm256_sub_pd(xx, yy), cr);
-  const __m256d big_m = _mm256_add_pd(_mm256_add_pd(xx, yy), _mm256_and_pd(cr, k.abs_mask));
-  const __m256d e = _mm256_mul_pd(big_m, k.t_scale);
-  const __m128 t_low = _mm256_cvtpd_ps(_mm256_sub_pd(td, e));
-  const __m128 t_high = _mm256_cvtpd_ps(_mm256_add_pd(td, e));
-  const __m128i t_same = _mm_cmpeq_epi32(_mm_castps_si128(t_low), _mm_castps_si128(t_high));
-  StepResult r;
-  r.x = _mm256_cvtps_pd(t_low);
-  // y' = round53(round64(round64(2xy) + ci)), the kernel's roundings done
-  // exactly on doubles (see the top of the file).
-  const __m256d x2 = _mm256_add_pd(x, x);
-  const __m256d p = _mm256_mul_pd(x2, y);
-  const __m256d pe = _mm256_fmsub_pd(x2, y, p);  // 2xy = p + pe
+// The quick check's margins that depend only on c: |cr| * 2^-50 for t and
+// |ci| * 2^-62 for y'.
+struct LaneMargins {
+  __m256d t, y;
+};
+
+inline __attribute__((always_inline)) LaneMargins margins_of(const Constants& k, __m256d cr, __m256d ci) {
+  return {_mm256_mul_pd(_mm256_and_pd(cr, k.abs_mask), k.t_scale),
+          _mm256_mul_pd(_mm256_and_pd(ci, k.abs_mask), k.residue_margin)};
+}
+
+// y' = round53(round64(round64(2xy) + ci)), the kernel's roundings done
+// exactly on doubles (see the top of the file); `known` is all ones in the
+// lanes where that is proven, given p = fl(2x * y) and pe = fma(2x, y, -p).
+inline __attribute__((always_inline)) __m256d exact_y(const Constants& k, __m256d ci, __m256d p, __m256d pe,
+                                                      __m256d& known) {
   const __m256d p_grid = _mm256_mul_pd(_mm256_and_pd(p, k.exponent_only), k.grid_64);
   const __m256d pe64 = _mm256_sub_pd(_mm256_add_pd(pe, p_grid), p_grid);  // round64(2xy) = p + pe64
   const __m256d s = _mm256_add_pd(p, ci);
@@ -135,7 +152,6 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d h_grid = _mm256_mul_pd(_mm256_and_pd(h, k.exponent_only), k.grid_64);
   const __m256d r64 = _mm256_sub_pd(_mm256_add_pd(r_low, h_grid), h_grid);  // R = h + r64
   const __m256d p_zero = _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_EQ_OQ);
-  r.y = _mm256_blendv_pd(_mm256_add_pd(h, r64), s, p_zero);
   const __m256d fraction_zero_p = _mm256_castsi256_pd(
       _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(p), k.fraction_bits), k.zero));
   const __m256d fraction_zero_h = _mm256_castsi256_pd(
@@ -145,7 +161,47 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
       _mm256_and_pd(g_exact, _mm256_cmp_pd(_mm256_and_pd(g, k.abs_mask), _mm256_and_pd(s, k.abs_mask), _CMP_LE_OQ)),
       _mm256_andnot_pd(_mm256_or_pd(below_p, fraction_zero_h),
                        _mm256_cmp_pd(_mm256_and_pd(h, k.abs_mask), k.smallest_size, _CMP_GE_OQ)));
-  const __m256i y_same = _mm256_castpd_si256(_mm256_or_pd(p_zero, y_exact));
+  known = _mm256_or_pd(p_zero, y_exact);
+  return _mm256_blendv_pd(_mm256_add_pd(h, r64), s, p_zero);
+}
+
+// One checked iteration of 4 lanes; xx = x*x and yy = fl(y*y) come in with x,
+// y. y' is first taken as fma(2x, y, ci), accepted where the exact 2xy + ci
+// lies far enough from every rounding boundary of double (see the top of the
+// file), else computed by exact_y. Lanes outside `live` (a 4-bit mask) never
+// fall back; `exact_lanes` counts the live lanes that needed exact_y.
+inline __attribute__((always_inline)) StepResult checked_step(const Constants& k, __m256d x, __m256d y, __m256d xx,
+                                                              __m256d yy, __m256d cr, __m256d ci,
+                                                              const LaneMargins& lane, int live, int& exact_lanes,
+                                                              int& fallbacks) {
+  // t
+  const __m256d td = _mm256_add_pd(_mm256_sub_pd(xx, yy), cr);
+  const __m256d e = _mm256_fmadd_pd(_mm256_add_pd(xx, yy), k.t_scale, lane.t);
+  const __m128 t_low = _mm256_cvtpd_ps(_mm256_sub_pd(td, e));
+  const __m128 t_high = _mm256_cvtpd_ps(_mm256_add_pd(td, e));
+  const __m128i t_same = _mm_cmpeq_epi32(_mm_castps_si128(t_low), _mm_castps_si128(t_high));
+  StepResult r;
+  r.x = _mm256_cvtps_pd(t_low);
+  // y'
+  const __m256d x2 = _mm256_add_pd(x, x);
+  const __m256d p = _mm256_mul_pd(x2, y);
+  const __m256d pe = _mm256_fmsub_pd(x2, y, p);  // 2xy = p + pe
+  r.y = _mm256_fmadd_pd(x2, y, ci);              // round53(2xy + ci)
+  const __m256d s = _mm256_add_pd(p, ci);
+  const __m256d bv = _mm256_sub_pd(s, p);
+  const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, bv)), _mm256_sub_pd(ci, bv));  // p + ci = s + e1
+  const __m256d residue = _mm256_add_pd(_mm256_sub_pd(s, r.y), _mm256_add_pd(e1, pe));  // 2xy + ci - y'
+  const __m256d margin = _mm256_fmadd_pd(_mm256_and_pd(p, k.abs_mask), k.residue_margin, lane.y);
+  const __m256d half_gap = _mm256_mul_pd(_mm256_and_pd(_mm256_mul_pd(r.y, k.below_one), k.exponent_only), k.half_ulp);
+  __m256d y_known =
+      _mm256_cmp_pd(_mm256_sub_pd(half_gap, _mm256_and_pd(residue, k.abs_mask)), margin, _CMP_GE_OQ);
+  const int y_unsure = ~_mm256_movemask_pd(y_known) & live;
+  if (__builtin_expect(y_unsure != 0, 0)) {
+    exact_lanes += __builtin_popcount(y_unsure);
+    __m256d exact_known;
+    r.y = _mm256_blendv_pd(exact_y(k, ci, p, pe, exact_known), r.y, y_known);
+    y_known = _mm256_or_pd(y_known, exact_known);
+  }
   const __m256i y_abs = _mm256_castpd_si256(_mm256_and_pd(y, k.abs_mask));
   const __m256i y_tiny =
       _mm256_andnot_si256(_mm256_cmpeq_epi64(y_abs, k.zero), _mm256_cmpgt_epi64(k.tiny_y, y_abs));
@@ -155,10 +211,8 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d m = _mm256_add_pd(r.xx, r.yy);
   r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
   const __m256d m_sure = _mm256_or_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_LT_OQ));
-  const __m256i y_known = _mm256_andnot_si256(y_tiny, y_same);
-  const __m256d sure = _mm256_and_pd(_mm256_and_pd(_mm256_castsi256_pd(y_known), m_sure),
-                                     _mm256_castsi256_pd(_mm256_cvtepi32_epi64(t_same)));
-  const int unsure = ~_mm256_movemask_pd(sure) & live;
+  const __m256d sure = _mm256_andnot_pd(_mm256_castsi256_pd(y_tiny), _mm256_and_pd(y_known, m_sure));
+  const int unsure = ~(_mm256_movemask_pd(sure) & _mm_movemask_ps(_mm_castsi128_ps(t_same))) & live;
   if (__builtin_expect(unsure != 0, 0)) fall_back(r, unsure, x, y, cr, ci, fallbacks);
   return r;
 }
@@ -170,19 +224,22 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
 
 // Iterates every vector until at least `target` lanes are done (ended or
 // empty), as the cplane-sw engine does; a done lane keeps its count.
+template <int vectors>
 void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int target) {
   const Constants k;
   __m256d x[vectors], y[vectors], xx[vectors], yy[vectors], cr[vectors], ci[vectors], sx[vectors], sy[vectors];
-  __m256i ns[vectors], i[vectors], done[vectors];
+  __m256i ns[vectors], i[vectors], active[vectors];
+  LaneMargins margins[vectors];
+  const __m256i zero = _mm256_setzero_si256();
 #pragma GCC unroll 8
   for (int v = 0; v < vectors; ++v) {
     x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
-    cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), done[v] = LOADI(done);
+    cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), active[v] = _mm256_cmpeq_epi64(LOADI(done), zero);
     sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
+    margins[v] = margins_of(k, cr[v], ci[v]);
   }
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i budget = _mm256_set1_epi64x(n);
-  int fallbacks = 0;
+  int fallbacks = 0, exact_lanes = 0;
   uint32_t done_bits = 0, counted_bits = 0;
   int done_lanes = 0;
   int checks = 0;
@@ -190,13 +247,13 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
     for (int u = 0; u < steps_per_check; ++u) {
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
-        const int live = ~_mm256_movemask_pd(_mm256_castsi256_pd(done[v])) & 0xF;
-        const StepResult r = checked_step(k, x[v], y[v], xx[v], yy[v], cr[v], ci[v], live, fallbacks);
+        const int live = _mm256_movemask_pd(_mm256_castsi256_pd(active[v]));
+        const StepResult r =
+            checked_step(k, x[v], y[v], xx[v], yy[v], cr[v], ci[v], margins[v], live, exact_lanes, fallbacks);
         x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
-        const __m256i escaped = _mm256_castpd_si256(r.escaped);
-        const __m256i stays = _mm256_cmpeq_epi64(_mm256_or_si256(escaped, done[v]), zero);
+        const __m256i stays = _mm256_andnot_si256(_mm256_castpd_si256(r.escaped), active[v]);
         i[v] = _mm256_sub_epi64(i[v], stays);
-        done[v] = _mm256_or_si256(done[v], _mm256_or_si256(escaped, _mm256_cmpeq_epi64(i[v], budget)));
+        active[v] = _mm256_andnot_si256(_mm256_cmpeq_epi64(i[v], budget), stays);
       }
     }
     done_bits = 0;
@@ -204,19 +261,18 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
       if (cycle_check) {
-        const __m256i active = _mm256_cmpeq_epi64(done[v], zero);
         const __m256i bx = _mm256_castpd_si256(x[v]), by = _mm256_castpd_si256(y[v]);
         const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx[v])),
                                                   _mm256_cmpeq_epi64(by, _mm256_castpd_si256(sy[v])));
-        const __m256i cycle = _mm256_and_si256(active, repeated);
+        const __m256i cycle = _mm256_and_si256(active[v], repeated);
         i[v] = _mm256_blendv_epi8(i[v], budget, cycle);
-        done[v] = _mm256_or_si256(done[v], cycle);
-        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns[v], i[v]), active));
+        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns[v], i[v]), active[v]));
+        active[v] = _mm256_andnot_si256(cycle, active[v]);
         sx[v] = _mm256_blendv_pd(sx[v], x[v], save);
         sy[v] = _mm256_blendv_pd(sy[v], y[v], save);
         ns[v] = _mm256_add_epi64(ns[v], _mm256_and_si256(ns[v], _mm256_castpd_si256(save)));
       }
-      done_bits |= static_cast<uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(done[v]))) << (v * lanes);
+      done_bits |= static_cast<uint32_t>(~_mm256_movemask_pd(_mm256_castsi256_pd(active[v])) & 0xF) << (v * lanes);
     }
     if (done_bits != counted_bits) {
       counted_bits = done_bits;
@@ -226,7 +282,7 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
 #pragma GCC unroll 8
   for (int v = 0; v < vectors; ++v) {
     STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
-    STOREI(i, i[v]), STOREI(done, done[v]);
+    STOREI(i, i[v]), STOREI(done, _mm256_cmpeq_epi64(active[v], zero));
     STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
   }
 }
@@ -236,25 +292,29 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
 #undef LOADI
 #undef STOREI
 
-}  // namespace
-
-void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) {
+template <int vectors>
+void run_checked_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   constexpr int total = vectors * lanes;
   RealLanes<vectors> s;
   run_vector_lanes<total>(
       s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_checked_lanes_until_done(s, row.n, target); });
+      [&](int target) { iterate_checked_lanes_until_done<vectors>(s, row.n, target); });
 }
 
+}  // namespace
+
+void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2>(row, bands); }
+void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3>(row, bands); }
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
-                            double* ny, bool* escaped, int& fallbacks) {
+                            double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
   const Constants k;
   const __m256d vx = _mm256_loadu_pd(x), vy = _mm256_loadu_pd(y);
-  const StepResult r = checked_step(k, vx, vy, _mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy), _mm256_loadu_pd(cr),
-                                    _mm256_loadu_pd(ci), 0xF, fallbacks);
+  const __m256d vcr = _mm256_loadu_pd(cr), vci = _mm256_loadu_pd(ci);
+  const StepResult r = checked_step(k, vx, vy, _mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy), vcr, vci,
+                                    margins_of(k, vcr, vci), 0xF, exact_lanes, fallbacks);
   alignas(32) double nx[lanes], esc[lanes];
   _mm256_store_pd(nx, r.x);
   _mm256_storeu_pd(ny, r.y);

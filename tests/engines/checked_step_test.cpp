@@ -36,10 +36,15 @@ Expected extended_iteration(const Operands& o) {
   return e;
 }
 
+struct PathCounts {
+  int fallbacks = 0;    // lanes done on the coprocessor
+  int exact_lanes = 0;  // lanes whose y' the quick check left to the exact emulation
+};
+
 // Runs the operands four at a time and compares every result bit for bit;
 // returns how many lanes fell back to the coprocessor.
-int expect_extended_results(const std::vector<Operands>& all, const std::string& what) {
-  int fallbacks = 0;
+int expect_extended_results(const std::vector<Operands>& all, const std::string& what, PathCounts* counts = nullptr) {
+  int fallbacks = 0, exact_lanes = 0;
   for (size_t first = 0; first + 4 <= all.size(); first += 4) {
     double x[4], y[4], cr[4], ci[4], ny[4];
     float t[4];
@@ -48,7 +53,8 @@ int expect_extended_results(const std::vector<Operands>& all, const std::string&
       const Operands& o = all[first + k];
       x[k] = o.x, y[k] = o.y, cr[k] = o.cr, ci[k] = o.ci;
     }
-    checked_real_step_avx2(x, y, cr, ci, t, ny, escaped, fallbacks);
+    checked_real_step_avx2(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes);
+    if (counts) counts->fallbacks = fallbacks, counts->exact_lanes = exact_lanes;
     for (int k = 0; k < 4; ++k) {
       const Expected e = extended_iteration(all[first + k]);
       const std::string where = what + " x " + std::to_string(x[k]) + " y " + std::to_string(y[k]);
@@ -113,6 +119,31 @@ TEST_F(CheckedStep, YNearAMidpointBetweenDoubles) {
   EXPECT_GT(expect_extended_results(all, "y at a midpoint"), 0);
 }
 
+// 2xy + ci placed at 2^-66 to 2^-60 of its size from a midpoint between
+// doubles, on either side, also just below a power of two (where the doubles
+// are half as far apart): around the quick check's margin, where it must hand
+// the closest lanes to the exact emulation (a margin too small lets the
+// kernel's second rounding disagree with the single one).
+TEST_F(CheckedStep, YAroundTheQuickChecksMargin) {
+  std::vector<Operands> all;
+  for (int n = 0; n < 40000; ++n) {
+    const double x = random_float(-2, 2), y = random_double(-2, 2);
+    const long double p2 = (static_cast<long double>(x) * y) * 2.0L;
+    const bool power_of_two = n % 4 == 0;
+    const double near = power_of_two ? std::copysign(std::ldexp(1.0, std::ilogb(static_cast<double>(p2)) + 1),
+                                                     static_cast<double>(p2))
+                                     : static_cast<double>(p2 * (1.0L + std::ldexp(random_double(-1, 1), -12)));
+    const double neighbour = power_of_two || n % 2 ? std::nextafter(near, 0.0) : std::nextafter(near, 2 * near);
+    const long double mid = 0.5L * (static_cast<long double>(near) + neighbour);
+    const long double offset = std::ldexp(static_cast<long double>(mid), -60 - static_cast<int>(rng() % 7)) *
+                               random_double(-1, 1);
+    all.push_back({x, y, random_float(-1, 1), static_cast<double>(mid + offset - p2)});
+  }
+  PathCounts counts;
+  expect_extended_results(all, "y around the margin", &counts);
+  EXPECT_LT(counts.exact_lanes, 39000);
+}
+
 // Operands with few significant bits, as in an orbit's first iterations, where
 // 2xy + ci is often exactly halfway between two doubles (or between two
 // extended values) and only exact rounding decides, and 2xy next to a power of
@@ -135,7 +166,10 @@ TEST_F(CheckedStep, FewBitOperandsWithExactTies) {
   std::vector<Operands> ordinary;
   for (int n = 0; n < 40000; ++n)
     ordinary.push_back({random_float(-2, 2), random_double(-2, 2), random_float(-2, 2), random_float(-2, 2)});
-  EXPECT_LT(expect_extended_results(ordinary, "ordinary operands"), 40);
+  PathCounts counts;
+  expect_extended_results(ordinary, "ordinary operands", &counts);
+  EXPECT_LT(counts.fallbacks, 40);
+  EXPECT_LT(counts.exact_lanes, 2000);  // the quick check takes nearly all
 }
 
 // From z = 0 the iterate is (cr, ci) itself; placed a few ulps from |z|^2 = 4.
