@@ -17,11 +17,11 @@ const EngineEntry engine_table[] = {
     {"avx2-2", ArithPath::real, real_x87_row_avx2, true},
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
-    {"avx2-2", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
+    {"avx2-5", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
 #endif
     {"per-point", ArithPath::fixed, per_point_engine, false},
     {"scalar-points", ArithPath::fixed, fixed_row_scalar_points, false},  // without AVX2
-    {"avx2-2x4", ArithPath::fixed, fixed_pairs_row_avx2, true},           // with AVX2
+    {"avx2-4x4", ArithPath::fixed, fixed_pairs_row_avx2, true},           // with AVX2
 };
 
 bool simd_switched_off() {

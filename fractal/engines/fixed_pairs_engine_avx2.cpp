@@ -39,7 +39,11 @@
 namespace {
 
 constexpr int lanes = 8;
-constexpr int vectors = 2;  // interleaved
+// Interleaved: one iteration's chain takes about 9 cycles, and the operations
+// of four vectors about 4 cycles each on Zen 1 (measured: three vectors are
+// about 10 % slower where orbits are long, two about 30 %; 128-bit vectors,
+// three or four, slower still).
+constexpr int vectors = 4;
 constexpr int steps = 4;    // iterations a window
 constexpr int32_t start_bound = (1 << 14) - 1;  // |X0|, |Y0| at most this
 constexpr int32_t constant_bound = 1 << 24;     // |CR|, |CI| at most this

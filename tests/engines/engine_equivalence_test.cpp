@@ -118,6 +118,35 @@ TEST(EngineFixedPath, EdgesOfTheSixteenBitState) {
   }
 }
 
+// The real path's windows of iterations: points whose counts fall on and
+// around a window's first and last iteration, at every budget that ends on or
+// next to a window's edge; a first iterate that escapes or ends the budget;
+// and a lane that escapes with values that overflow to infinity in the
+// window's later iterations (z0 = 2^32 (1 + i), c = 0.25 - 2^65 i).
+TEST(EngineRealPath, CountsAndBudgetsAtTheEdgesOfTheWindows) {
+  const float points[][4] = {
+      {0, 0, 1, 0},          // escapes at the iterate 5: counts 4
+      {0, 0, 0.5f, 0},       // counts 4 a little later
+      {0, 0, 0.4f, 0},       // counts 7
+      {0, 0, 0.3f, 0},       // counts 10
+      {0, 0, 2.5f, 0},       // the first iterate escapes: counts 0
+      {0, 0, -2.1f, 0},      // counts 1
+      {0, 0, -1.9f, 0.05f},  // a few more
+      {0, 0, -1, 0},         // period 2
+      {0, 0, 0.26f, 0},      // slow escape
+      {0x1p32f, 0x1p32f, 0.25f, -0x1p65f},
+  };
+  for (int16_t n = 1; n <= 21; ++n) {
+    PointRow row;
+    row.n = n;
+    row.path = ArithPath::real;
+    for (int rep = 0; rep < 5; ++rep)
+      for (const auto& p : points) row.add(p[0], p[1], p[2], p[3]);
+    expect_all_engines_agree(row, "budget " + std::to_string(n));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // Every row of one view, as the renderer hands them over.
 TEST(EngineSelection, FastestEngineMatchesTheKernelOnAWholeView) {
   for (ArithPath path : {ArithPath::real, ArithPath::fixed}) {
