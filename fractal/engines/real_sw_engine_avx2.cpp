@@ -11,9 +11,8 @@
 // iteration is done on scalars, so every state a lane holds is an iterate,
 // whose m the kernel tests. After a window, a lane whose largest m passed the
 // bound, or whose budget ends within the window, or whose state repeats a
-// saved one, is resolved by running the window again on scalars from its
-// starting state with the same operations, which gives the kernel's count; its
-// lane then takes the row's next point.
+// saved one, is resolved from the window's record of each iteration's m, which
+// gives the kernel's count; its lane then takes the row's next point.
 // Past an escape a lane runs on to the window's end unused; its values may
 // overflow to infinity or become NaN, which the largest m keeps out (vmaxpd
 // returns its second operand, the kept maximum, where the new m is NaN).
@@ -51,7 +50,7 @@ struct alignas(32) SwLanes {
   static constexpr int n = V * lanes;
   double x[n], y[n], cr[n], ci[n];
   double largest_m[n];              // of the point so far; 0 for an empty lane
-  double start_x[n], start_y[n];    // the state at the window's start
+  double m[steps][n];               // the window's m of each state it starts an iteration from
   uint64_t saved_x[n], saved_y[n];  // the bits of a state at an earlier window's end
   int64_t first[n];                 // the window the lane's point started with
   int64_t save_at[n];               // the window after which to save the state next
@@ -75,16 +74,18 @@ bool escapes_after_step(double& x, double& y, double cr, double ci) {
   return x * x + y * y > escape_threshold;
 }
 
-// The count of a point that enters a window from its iterate (x, y) with
-// count i >= 1: that iterate's test, then the window again, on scalars.
-// Reached only for a lane that escaped, ended its budget or repeated a saved
-// state in the window; in the last case the window runs without an end and
-// the orbit is periodic: the budget.
-int16_t replay_window(double x, double y, double cr, double ci, int32_t i, int16_t n) {
-  if (x * x + y * y > escape_threshold) return static_cast<int16_t>(i - 1);
-  for (int k = 0; k < steps; ++k) {
-    if (escapes_after_step(x, y, cr, ci)) return static_cast<int16_t>(i);
-    if (++i == n) return n;
+// The count of lane j, whose point entered the window with count i >= 1, from
+// the m of its iterates i, i + 1, ... (the window's record, then the m of the
+// state it ends with, which the next window would test first). Reached only
+// for a lane that escaped, ended its budget or repeated a saved state in the
+// window; in the last case no iterate escapes and the orbit is periodic: the
+// budget.
+template <int V>
+int16_t count_of_window(const SwLanes<V>& s, int j, int32_t i, int16_t n) {
+  for (int k = 0; k <= steps; ++k, ++i) {
+    const double m = k < steps ? s.m[k][j] : s.x[j] * s.x[j] + s.y[j] * s.y[j];
+    if (m > escape_threshold) return static_cast<int16_t>(i - 1);
+    if (i == n) return n;
   }
   return n;
 }
@@ -145,7 +146,7 @@ struct SwRow {
     for (; resolve; resolve &= resolve - 1) {
       const int j = __builtin_ctz(resolve);
       const auto count_at_start = static_cast<int32_t>(1 + (window - s.first[j]) * steps);
-      const int16_t c = replay_window(s.start_x[j], s.start_y[j], s.cr[j], s.ci[j], count_at_start, row.n);
+      const int16_t c = count_of_window(s, j, count_at_start, row.n);
       bands[s.point[j]] = scaled_band(scale, c);
       --live;
       fill_lane(j, window + 1);
@@ -171,14 +172,14 @@ void run_sw_windows(SwRow<V>& r) {
   };
   load();
   for (;; ++r.window) {
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) _mm256_store_pd(LANES(start_x), x[v]), _mm256_store_pd(LANES(start_y), y[v]);
 #pragma GCC unroll 16
     for (int k = 0; k < steps; ++k) {
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) {
         const __m256d xx = _mm256_mul_pd(x[v], x[v]), yy = _mm256_mul_pd(y[v], y[v]);
-        m[v] = _mm256_max_pd(_mm256_add_pd(xx, yy), m[v]);
+        const __m256d mk = _mm256_add_pd(xx, yy);
+        _mm256_store_pd(LANES(m[k]), mk);
+        m[v] = _mm256_max_pd(mk, m[v]);
         const __m256d t = _mm256_add_pd(_mm256_sub_pd(xx, yy), _mm256_load_pd(LANES(cr)));
         const __m256d p = _mm256_mul_pd(x[v], y[v]);
         y[v] = _mm256_add_pd(_mm256_add_pd(p, p), _mm256_load_pd(LANES(ci)));  // p + p is p * 2, exactly
