@@ -49,6 +49,10 @@ std::vector<Workload>& workloads() {
         {"set-1024", -0.5f, 0.0f, 3.0f, 1024, 8, {}, {}, {}, {}},
         {"set-32767", -0.5f, 0.0f, 3.0f, 32767, 16, {}, {}, {}, {}},
         {"seahorse-4096", -0.7435f, 0.1314f, 0.002f, 4096, 16, {}, {}, {}, {}},
+        // Views whose orbits neither escape soon nor repeat: next to the cusp,
+        // and a boundary zoom; few rows, as the per-point kernel is slow here.
+        {"cusp-32767", 0.2501f, 0.0f, 0.0002f, 32767, 48, {}, {}, {}, {}},
+        {"boundary-32767", -0.7453f, 0.1127f, 0.0001f, 32767, 48, {}, {}, {}, {}},
     };
     for (Workload& x : w) map_rows(x);
     return w;
