@@ -38,6 +38,8 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // long orbits end early, so few vectors in flight lose fewest lane-iterations
 // in a row's last points; four points in flight saturate the x87, while the
 // fixed-point chain on scalar registers runs best one point at a time.
+// The windowed AVX2 engines of cplane-sw and fixed point interleave as many
+// vectors as hide one iteration's latency (five and four).
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
   const bool avx2 = cpu_has_avx2();

@@ -39,9 +39,9 @@
 namespace {
 
 constexpr int lanes = 8;
-// Interleaved: one iteration's chain takes about 9 cycles, and the operations
-// of four vectors about 4 cycles each on Zen 1 (measured: three vectors are
-// about 10 % slower where orbits are long, two about 30 %; 128-bit vectors,
+// Interleaved: one vector's iteration is a chain of about 9 cycles and keeps
+// the pipes busy for about 4 on Zen 1, so four hide the chain (measured: three are
+// about 10 % slower where orbits are long, two about 40 %; 128-bit vectors,
 // three or four, slower still).
 constexpr int vectors = 4;
 constexpr int steps = 4;    // iterations a window
