@@ -1,6 +1,6 @@
 // The AVX2 row engines. Call them only when cpu_has_avx2() (AVX2 and FMA, which
 // every processor with AVX2 has); see row_engine.h for their promise.
-// Lanes: 8 x 32-bit (fixed point) or 4 doubles (real paths), in two
+// Lanes: 8 x 32-bit (fixed point) or 4 doubles (real paths), in several
 // independent vectors interleaved; an ended lane takes the row's next point
 // at once. All of them detect cycles exactly.
 #pragma once
@@ -23,7 +23,7 @@ void real_x87_row_avx2(const RowInputs& row, uint8_t* bands);
 void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands);
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
-// cplane-sw's real path: 4 doubles per vector, each operation rounded as the
-// per-point kernel's.
+// cplane-sw's real path: 4 doubles per vector in five vectors, windows of
+// four iterations, each operation rounded as the per-point kernel's.
 void real_sw_row_avx2(const RowInputs& row, uint8_t* bands);
 #endif

@@ -17,11 +17,11 @@ const EngineEntry engine_table[] = {
     {"avx2-3", ArithPath::real, real_x87_row_avx2_3, true},
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
-    {"avx2-2", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
+    {"avx2-5", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
 #endif
     {"per-point", ArithPath::fixed, per_point_engine, false},
     {"scalar-points", ArithPath::fixed, fixed_row_scalar_points, false},  // without AVX2
-    {"avx2-2x4", ArithPath::fixed, fixed_pairs_row_avx2, true},           // with AVX2
+    {"avx2-4x4", ArithPath::fixed, fixed_pairs_row_avx2, true},           // with AVX2
 };
 
 bool simd_switched_off() {
@@ -41,6 +41,8 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // cplane the checked double-precision vectors beat the four x87 lanes by about
 // 2x where orbits do not settle and are not slower on the whole set: two
 // vectors already fill this Zen 1's vector pipes (a third gained nothing).
+// The windowed AVX2 engines of cplane-sw and fixed point interleave as many
+// vectors as hide one iteration's latency (five and four).
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
   const bool avx2 = cpu_has_avx2();

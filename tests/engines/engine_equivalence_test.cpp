@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/view_state.h"
 #include "engine_cases.h"
@@ -14,6 +15,22 @@
 namespace {
 
 class EngineEquivalence : public testing::TestWithParam<ArithPath> {};
+
+// Rows of the points, repeated `reps` times, at each budget: every engine of
+// the path against the kernel.
+template <size_t count>
+void expect_engines_agree_at_budgets(const float (&points)[count][4], ArithPath path,
+                                     const std::vector<int16_t>& budgets, int reps) {
+  for (int16_t n : budgets) {
+    PointRow row;
+    row.n = n;
+    row.path = path;
+    for (int rep = 0; rep < reps; ++rep)
+      for (const auto& p : points) row.add(p[0], p[1], p[2], p[3]);
+    expect_all_engines_agree(row, "budget " + std::to_string(n));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
 
 TEST_P(EngineEquivalence, RandomViews) {
   std::mt19937_64 rng(GetParam() == ArithPath::fixed ? 1234 : 5678);
@@ -107,15 +124,24 @@ TEST(EngineFixedPath, EdgesOfTheSixteenBitState) {
       {0, 0, -0.1f, 0.65f},               {0, 0, -1.0f, 0},                {0.5f, 0.5f, -0.75f, 0.1f},
       {0, 0, 40.0f, 0},                   {just_in, just_in, -31.9f, 31.9f}, {0, 0, -2047.0f, 2047.0f},
   };
-  for (int16_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 4096}) {
-    PointRow row;
-    row.n = n;
-    row.path = ArithPath::fixed;
-    for (int rep = 0; rep < 3; ++rep)
-      for (const auto& p : points) row.add(p[0], p[1], p[2], p[3]);
-    expect_all_engines_agree(row, "budget " + std::to_string(n));
-    if (testing::Test::HasFatalFailure()) return;
-  }
+  expect_engines_agree_at_budgets(points, ArithPath::fixed, {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 4096}, 3);
+}
+
+// The real path's windows of iterations: counts 0 to 11 and 29 (each c on the
+// axis from z0 = 0 ends at one of them), so that escapes fall on every
+// iteration of a window and on a window's edge, at every budget up to 21; a
+// period 2 orbit; and a point whose first iterate is small but whose values
+// pass the float range soon after it escapes (z0 = 2^32 (1 + i),
+// c = 0.25 - 2^65 i: it counts 1).
+TEST(EngineRealPath, CountsAndBudgetsAtTheEdgesOfTheWindows) {
+  const float points[][4] = {
+      {0, 0, 2.01f, 0},  {0, 0, 1.01f, 0}, {0, 0, 0.69f, 0}, {0, 0, 0.54f, 0}, {0, 0, 0.46f, 0},
+      {0, 0, 0.41f, 0},  {0, 0, 0.37f, 0}, {0, 0, 0.35f, 0}, {0, 0, 0.33f, 0}, {0, 0, 0.32f, 0},
+      {0, 0, 0.31f, 0},  {0, 0, 0.30f, 0}, {0, 0, 0.26f, 0}, {0, 0, -1, 0},    {0x1p32f, 0x1p32f, 0.25f, -0x1p65f},
+  };
+  std::vector<int16_t> budgets;
+  for (int16_t n = 1; n <= 21; ++n) budgets.push_back(n);
+  expect_engines_agree_at_budgets(points, ArithPath::real, budgets, 5);
 }
 
 // Every row of one view, as the renderer hands them over.
