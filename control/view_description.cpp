@@ -39,5 +39,7 @@ std::string real_text(float value) {
 
 std::string function_key_name(uint8_t code) {
   if (code < key::f1 || code > key::f10) return "";
-  return "F" + std::to_string(code - key::f1 + 1);
+  std::string name(1, 'F');
+  name += std::to_string(code - key::f1 + 1);
+  return name;
 }
