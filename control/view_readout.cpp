@@ -1,7 +1,6 @@
 #include "control/view_readout.h"
 
-#include <cmath>
-
+#include "common/arith.h"
 #include "common/view_state.h"
 #include "control/program_progress.h"
 #include "control/view_description.h"
@@ -14,8 +13,7 @@ constexpr const char* separator = " \xC2\xB7 ";  // " · "
 // The value the store gives; a value the store would refuse (an overflow that
 // ends the program when End is pressed there) shows as "overflow".
 std::string stored_text(long double wide) {
-  constexpr long double float_overflow_bound = 0x1.ffffffp127L;  // rounds to infinity from here on
-  if (std::fabs(wide) >= float_overflow_bound) return "overflow";
+  if (too_large_for_float(wide)) return "overflow";
   return real_text(static_cast<float>(wide));
 }
 

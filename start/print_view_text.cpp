@@ -10,16 +10,15 @@
 #include "control/setup_dialogue.h"
 #include "control/view_description.h"
 #include "pc/formatted_input.h"
-#include "pc/key_script.h"
+#include "pc/bios_keys.h"
 #include "select/crosshair_state.h"
 
 namespace {
 
-// The script name of an extended key, as the key script's own table names it.
+// The key-script name of an extended key pressed alone, from the BIOS key table.
 std::string script_name(uint8_t code) {
-  static const char* const names[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F12", "End"};
-  for (const char* name : names)
-    if (parse_key_names(name).front().keys.front() == extended_key(code)) return name;
+  for (const BiosKey& key : bios_keys())
+    if (key.plain == extended_key(code)) return std::string(key.name);
   return "";
 }
 
