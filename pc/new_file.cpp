@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "pc/write_all.h"
+
 namespace {
 
 constexpr int name_attempts = 100;  // temporary names tried before giving up
@@ -42,18 +44,6 @@ int create_temporary(int dir_fd, std::string& name) {
   return -1;
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
-
 }  // namespace
 
 NewFile::NewFile(int dir_fd, std::string_view bytes) : dir_fd_(dir_fd) {
@@ -64,7 +54,7 @@ NewFile::NewFile(int dir_fd, std::string_view bytes) : dir_fd_(dir_fd) {
     return;
   }
   temporary_ = name;
-  error_ = write_all(fd, bytes);
+  error_ = write_all(fd, bytes.data(), bytes.size());
   if (close(fd) != 0 && error_ == 0) error_ = errno;
 }
 

@@ -6,16 +6,11 @@
 #include <cerrno>
 
 #include "pc/signals_held.h"
+#include "pc/write_all.h"
 
 bool write_fully(int fd, std::string_view text) {
   SignalsHeld held;  // a stop or an end restores the terminal between sequences, never inside one
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return write_all(fd, text.data(), text.size()) == 0;
 }
 
 void append_cursor_position(std::string& out, int column, int row) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pc/signals_held.h"
+#include "pc/write_all.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ std::atomic<bool> mouse_active{false};
 std::atomic<bool> title_pushed{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-void write_all(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    length -= static_cast<size_t>(n);
-  }
-}
 
 void apply_raw(int fd) {
   struct termios raw = saved_settings;
