@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
+
+#include "pc/utf8.h"
 
 namespace {
 
@@ -89,24 +92,14 @@ bool valid_key(const std::string& key) {
   return std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-// The characters of `text` when it is well-formed UTF-8 (shortest forms, no
-// surrogates); false when it is not.
-bool decode_utf8(const std::string& text, std::u32string& characters) {
+// The characters of `text` when it is well-formed UTF-8; false when it is not.
+bool utf8_characters(const std::string& text, std::u32string& characters) {
   characters.clear();
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    constexpr char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    characters.push_back(code);
-    i += static_cast<size_t>(length);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> character = decode_utf8(bytes, text.size(), at);
+    if (!character) return false;
+    characters.push_back(*character);
   }
   return true;
 }
@@ -115,7 +108,7 @@ bool decode_utf8(const std::string& text, std::u32string& characters) {
 std::string chunk_text(const std::string& value, bool& international) {
   std::u32string characters;
   international = false;
-  if (!decode_utf8(value, characters)) return value;  // not UTF-8: Latin-1 bytes as they are
+  if (!utf8_characters(value, characters)) return value;  // not UTF-8: Latin-1 bytes as they are
   if (std::any_of(characters.begin(), characters.end(), [](char32_t c) { return c > 0xFF; })) {
     international = true;
     return value;

@@ -1,6 +1,6 @@
 #include "pc/window/bitmap_font.h"
 
-#include "pc/window/utf8.h"
+#include "pc/utf8.h"
 
 #include <zlib.h>
 

@@ -4,7 +4,7 @@
 
 #include "pc/bios_keys.h"
 #include "pc/window/cp437.h"
-#include "pc/window/utf8.h"
+#include "pc/utf8.h"
 
 namespace {
 
