@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,9 @@ class BitmapFont {
   // Reads and parses a font file, gunzipping it when compressed; throws
   // std::runtime_error naming the file when it cannot be read or parsed.
   static BitmapFont load(const std::filesystem::path& file);
+  // The same from a file already open for reading, which it closes; `name`
+  // names the file in messages.
+  static BitmapFont load(int fd, const std::string& name);
 
  private:
   int width_ = 0, height_ = 0, glyph_count_ = 0, row_bytes_ = 0;

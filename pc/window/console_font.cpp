@@ -1,6 +1,5 @@
 #include "pc/window/console_font.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -23,15 +22,15 @@ constexpr const char* font_paths[] = {
     "/usr/share/consolefonts/Lat2-VGA16.psf.gz",
 };
 
-// The font CPLANE_FONT names. The name is first opened as the platform opens a
-// named file, so that a FIFO or a device is refused at once instead of waited for.
+// The font CPLANE_FONT names, opened as the platform opens a named file, so
+// that a FIFO or a device is refused at once instead of waited for; the file
+// read is the one that was checked.
 BitmapFont load_chosen_font(const std::string& name) {
   std::string reason;
   const int fd = open_regular_file(name, reason);
   if (fd >= 0) {
-    ::close(fd);
     try {
-      return BitmapFont::load(name);
+      return BitmapFont::load(fd, name);
     } catch (const std::runtime_error& error) {
       reason = error.what();
     }

@@ -1,14 +1,18 @@
 #include "pc/window/bitmap_font.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "pc/presentation.h"
 #include "pc/window/console_font.h"
 #include "pc/window/cp437.h"
 
@@ -178,6 +182,27 @@ TEST(ConsoleFont, ChosenFontThatCannotBeReadIsAnError) {
   setenv("CPLANE_FONT", "/nonexistent/font.psf", 1);
   EXPECT_THROW(load_console_font(), std::runtime_error);
   unsetenv("CPLANE_FONT");
+}
+
+TEST(ConsoleFont, ChosenFontFileIsReadAndAFifoRefused) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("cplane-font-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const Bytes font_bytes = psf2(4, 9, 14, {});
+  const std::filesystem::path file = dir / "font.psf";
+  FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(font_bytes.data(), 1, font_bytes.size(), out);
+  std::fclose(out);
+  setenv("CPLANE_FONT", file.c_str(), 1);
+  const BitmapFont font = load_console_font();
+  EXPECT_EQ(font.width(), 9);
+  EXPECT_EQ(font.height(), 14);
+  const std::filesystem::path fifo = dir / "fifo.psf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("CPLANE_FONT", fifo.c_str(), 1);
+  EXPECT_THROW(load_console_font(), UnusableSetting);  // at once, not waiting for a writer
+  unsetenv("CPLANE_FONT");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Cp437, EveryCodeHasItsOwnCharacter) {
