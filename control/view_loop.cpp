@@ -8,13 +8,10 @@
 #include "display/hercules_driver.h"
 #include "pc/platform.h"
 #include "fractal/render_view.h"
+#include "select/crosshair_state.h"
 #include "select/select_new_centre.h"
 
 namespace {
-
-bool is_arrow(uint8_t code) {
-  return code == key::up || code == key::left || code == key::right || code == key::down;
-}
 
 void prepare_display() {
   if (!is_hercules_mode(view_state.display_mode)) set_video_mode(view_state.display_mode);
@@ -45,7 +42,7 @@ void run_view_loop() {
     render_view();
     view_stage = ViewStage::waiting;
     view_state.last_key = read_extended_key();
-    if (is_arrow(view_state.last_key)) select_new_centre();
+    if (moves_cross_hair(view_state.last_key)) select_new_centre();
     if (view_state.last_key == key::end) quit = true;
   }
 }
