@@ -156,11 +156,9 @@ class TerminalPresentation final : public Presentation {
   int drawn_mode_ = text_mode;
   bool owns_terminal_ = true;
   bool titles_;
-  bool title_saved_ = false;
   std::string title_;
   bool title_pending_ = false;  // title_ is not shown yet
   Clock::time_point last_title_{};
-  bool mouse_on_ = false;
   std::string graphics_message_;  // on the alternate screen's bottom row while the picture is shown
   std::string text_message_;      // on the main screen's row below the PC's 25, for a while
   Clock::time_point text_message_until_{};
@@ -221,9 +219,8 @@ void TerminalPresentation::fetch_clicks(std::vector<PointerClick>& clicks) {
 
 void TerminalPresentation::set_title(std::string_view title) {
   if (!titles_ || !owns_terminal_) return;
-  if (!title_saved_) {
+  if (!title_saved_noted()) {
     output_ += save_title;
-    title_saved_ = true;
     note_title_saved(true);
   }
   output_ += "\033]2;";
@@ -323,8 +320,7 @@ void TerminalPresentation::enter_graphics() {
 
 void TerminalPresentation::leave_graphics() {
   output_ += "\033[0m";
-  if (mouse_on_) output_ += mouse_reports_off;
-  mouse_on_ = false;
+  if (mouse_reports_noted()) output_ += mouse_reports_off;
   if (screen_.kind() == GraphicsKind::kitty) encode_kitty_delete(output_);
   output_ += "\033[?1049l\033[?25h";
   if (text_stale_ && monitor_) {
@@ -346,7 +342,6 @@ void TerminalPresentation::draw(const Monitor& monitor) {
     note_alternate_screen(true);
     output_ += "\033[?1049h\033[?25l\033[2J";
     output_ += mouse_reports_on;
-    mouse_on_ = true;
     note_mouse_reports(true);
     screen_.set_size(terminal_size(out_fd_));
     if (!graphics_message_.empty()) {

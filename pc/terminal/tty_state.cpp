@@ -62,7 +62,9 @@ void resume_tty() {
 
 void note_alternate_screen(bool active) { alternate_active.store(active); }
 void note_mouse_reports(bool on) { mouse_active.store(on); }
+bool mouse_reports_noted() { return mouse_active.load(); }
 void note_title_saved(bool saved) { title_pushed.store(saved); }
+bool title_saved_noted() { return title_pushed.load(); }
 bool alternate_screen_active() { return alternate_active.load(); }
 
 namespace {

@@ -19,7 +19,9 @@ bool alternate_screen_active();
 // a stop) turns them off; and that the user's title was saved on the terminal's
 // title stack, so that restoring puts it back.
 void note_mouse_reports(bool on);
+bool mouse_reports_noted();
 void note_title_saved(bool saved);
+bool title_saved_noted();
 
 // Ends a sequence cut short, turns mouse reports off, puts the user's title
 // back, leaves the alternate screen if active, resets colours, shows the cursor
