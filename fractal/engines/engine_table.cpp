@@ -10,18 +10,25 @@ namespace {
 // Per path: the per-point kernel first, then the engines fastest_engine chooses.
 const EngineEntry engine_table[] = {
     {"per-point", ArithPath::real, per_point_engine, false},
-    {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2
+    {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2, on the x87 in cplane
 #if defined(CPLANE_ARITH_EXTENDED)
+    {"checked-8", ArithPath::real, real_checked_double_row, false},  // cplane without the x87
+#endif
+// The AVX2 engines are built for x86-64 only; cplane's falls back to the
+// coprocessor, so a build on the software extended type goes without it.
+#if defined(__x86_64__) && defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
     {"avx2-2", ArithPath::real, real_x87_row_avx2, true},  // cplane with AVX2
     // Not chosen: three vectors in flight, for the benchmarks' comparison.
     {"avx2-3", ArithPath::real, real_x87_row_avx2_3, true},
 #endif
-#if defined(CPLANE_ARITH_SOFTWARE)
+#if defined(__x86_64__) && defined(CPLANE_ARITH_SOFTWARE)
     {"avx2-5", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
 #endif
     {"per-point", ArithPath::fixed, per_point_engine, false},
     {"scalar-points", ArithPath::fixed, fixed_row_scalar_points, false},  // without AVX2
+#if defined(__x86_64__)
     {"avx2-4x4", ArithPath::fixed, fixed_pairs_row_avx2, true},           // with AVX2
+#endif
 };
 
 bool simd_switched_off() {
@@ -43,15 +50,27 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // vectors already fill this Zen 1's vector pipes (a third gained nothing).
 // The windowed AVX2 engines of cplane-sw and fixed point interleave as many
 // vectors as hide one iteration's latency (five and four).
+// Without the x87 format (the software extended type) cplane runs its checked
+// doubles in portable code, about 100 times faster than the software type's
+// four lanes; with the x87 but without AVX2 the coprocessor's four lanes stay,
+// 2.5x faster than the portable doubles on this machine.
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
+#if defined(__x86_64__)
   const bool avx2 = cpu_has_avx2();
   if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2 : fixed_row_scalar_points;
-#if defined(CPLANE_ARITH_EXTENDED)
+#if defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
   if (avx2) return real_x87_row_avx2;
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
   if (avx2) return real_sw_row_avx2;
 #endif
+#else
+  if (path == ArithPath::fixed) return fixed_row_scalar_points;
+#endif
+#if defined(CPLANE_ARITH_EXTENDED) && (defined(CPLANE_SOFT_EXTENDED) || !defined(__x86_64__))
+  return real_checked_double_row;
+#else
   return real_row_scalar;
+#endif
 }
