@@ -213,7 +213,7 @@ function ended(status) {
   setState('ended');
   $('ending').textContent = `${program} has ended (status ${status}).`;
   $('ended').hidden = false;
-  $('again').focus();
+  $('again').focus({ preventScroll: true });
 }
 
 // A line the program wrote to standard error: shown in place of the last
@@ -238,7 +238,7 @@ async function start() {
     arguments: programArguments,
     page: pageFor(() => module),
     print: line => console.log(line),
-    printErr: errorLine,
+    printErr: line => { console.log('stderr: ' + line); errorLine(line); },
     preRun: [m => {
       instance = module = m;
       m.ENV.CPLANE_THREADS = '1';  // one thread: the page has no workers for the rows
