@@ -5,7 +5,9 @@
 // program asks for, and offers to start again when the program has ended.
 //
 // For tests: document.body.dataset.state is "loading", "running", "waiting"
-// (for a key or a typed line) or "ended"; dataset.status the exit status;
+// (for a key or a typed line), "file" (asking for a file the program opens:
+// a file input, answered through the file chooser) or "ended";
+// dataset.status the exit status;
 // window.cplaneText() the text screen as 25 lines.
 import { encode } from 'fast-png';
 
@@ -161,6 +163,9 @@ function typeKey(key, held) {
   instance.stringToUTF8(key, buffer, length);
   const taken = instance._cplane_key(buffer, held) !== 0;
   instance._free(buffer);
+  // The program has a key to read: it is running until it waits again, so a
+  // test that waits for "waiting" after typing sees the answer taken.
+  if (taken && document.body.dataset.state === 'waiting') setState('running');
   return taken;
 }
 
@@ -189,6 +194,7 @@ canvas.addEventListener('click', event => {
   const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
   if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
   instance._cplane_pointer(x, y, event.detail === 2 ? 1 : 0);
+  if (document.body.dataset.state === 'waiting') setState('running');
 });
 
 document.addEventListener('dragover', event => {

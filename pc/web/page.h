@@ -15,7 +15,8 @@ void page_draw(const uint32_t* pixels, int width, int height, int cursor_row, in
 void page_text_screen(const std::string& lines);
 void page_status(const std::string& status);
 void page_message(const std::string& line);
-// "running" or "waiting" (for a key or a typed line).
+// "running", "waiting" (for a key or a typed line) or "file" (for the user to
+// give or refuse a file the program asks for).
 void page_state(const char* state);
 // Offers the bytes to the user as a download named `name`.
 void page_download(const std::string& name, const uint8_t* bytes, size_t size);

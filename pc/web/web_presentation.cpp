@@ -134,7 +134,7 @@ void WebPresentation::show(const Monitor& monitor) {
 void WebPresentation::bring_file(const std::string& name) {
   struct stat info;
   if (name.empty() || ::stat(name.c_str(), &info) == 0) return;
-  page_state("waiting");
+  page_state("file");
   page_bring_file(name);
   page_state("running");
   last_yield_ = page_now();
