@@ -132,7 +132,8 @@ function pageFor(getModule) {
         canvas.width = width;
         canvas.height = height;
       }
-      const image = context.createImageData(width, height);
+      const image = shown && shown.image.width === width && shown.image.height === height
+        ? shown.image : context.createImageData(width, height);
       const rgba = image.data;
       for (let i = 0, o = 0; i < pixels.length; ++i, o += 4) {
         const p = pixels[i];
