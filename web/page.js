@@ -170,13 +170,24 @@ function typeKey(key, held) {
   return taken;
 }
 
-canvas.addEventListener('keydown', event => {
+function keyDown(event) {
   if (event.isComposing) return;
   const held = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
   if (typeKey(event.key, held)) event.preventDefault();
-});
+}
+canvas.addEventListener('keydown', keyDown);
 
-for (const button of document.querySelectorAll('#keys button')) {
+// A touch screen's keyboard, through a text field: its key presses where they
+// name a key, else the text it puts into the field, one character at a time.
+const typing = $('typing');
+typing.addEventListener('keydown', keyDown);
+typing.addEventListener('input', () => {
+  for (const character of typing.value) typeKey(character, 0);
+  typing.value = '';
+});
+$('keyboard').addEventListener('click', () => typing.focus());
+
+for (const button of document.querySelectorAll('#keys button[data-key]')) {
   // The canvas keeps the focus, so typing goes on where the touch left off.
   button.addEventListener('pointerdown', event => event.preventDefault());
   button.addEventListener('click', () => {
