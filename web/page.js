@@ -21,11 +21,10 @@ const context = canvas.getContext('2d');
 const $ = id => document.getElementById(id);
 
 const cursorBlinkMs = 267;  // the cursor's phase, as on the VGA
-const textForeground = '#aaaaaa';
 
 let instance = null;   // the running program's module; null when none runs
 let textLines = [];    // the text screen, as the program last showed it
-let shown = null;      // {image, cursorRow, cursorCol}: what the canvas shows
+let shown = null;      // {image, withCursor}: what the canvas shows (the text screen in both cursor phases)
 let cursorOn = true;
 // Files the user gave the page (dropped, or picked for the program) and the
 // prints it made: each run finds them in its file system, so that prints go
@@ -35,19 +34,11 @@ const keptFiles = new Map();
 function setState(state) { document.body.dataset.state = state; }
 
 function drawShown() {
-  if (!shown) return;
-  context.putImageData(shown.image, 0, 0);
-  if (shown.cursorRow >= 0 && cursorOn) {
-    const cellWidth = shown.image.width / 80, cellHeight = shown.image.height / 25;
-    context.fillStyle = textForeground;
-    // The underline on the glyph's 14th and 15th of 16 lines.
-    const first = Math.floor(cellHeight * 13 / 16), last = Math.floor(cellHeight * 14 / 16);
-    context.fillRect(shown.cursorCol * cellWidth, shown.cursorRow * cellHeight + first, cellWidth, last - first + 1);
-  }
+  if (shown) context.putImageData(cursorOn && shown.withCursor ? shown.withCursor : shown.image, 0, 0);
 }
 setInterval(() => {
   cursorOn = !cursorOn;
-  if (shown && shown.cursorRow >= 0) drawShown();
+  if (shown && shown.withCursor) drawShown();
 }, cursorBlinkMs);
 
 function writeKeptFile(fs, name, bytes) {
@@ -69,10 +60,10 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-// A key- or text-chunk of the native print: 1 to 79 printable Latin-1
-// characters, no leading, trailing or double spaces.
+// A key of a text chunk as the native print takes it: 1 to 79 printable
+// ASCII characters, no leading, trailing or double spaces.
 function usableKey(key) {
-  return /^[\x21-\x7e\xa1-\xff]([\x20-\x7e\xa1-\xff]{0,77}[\x21-\x7e\xa1-\xff])?$/.test(key) && !key.includes('  ');
+  return /^[\x21-\x7e]([\x20-\x7e]{0,77}[\x21-\x7e])?$/.test(key) && !key.includes('  ');
 }
 
 // The indexed PNG of a screen print: its indices, its palette of RGB triples,
@@ -125,24 +116,31 @@ function bringFile(module, name) {
   });
 }
 
+// 0x00RRGGBB pixels into the canvas image `image`.
+function imageOf(pixels, image) {
+  const rgba = image.data;
+  for (let i = 0, o = 0; i < pixels.length; ++i, o += 4) {
+    const p = pixels[i];
+    rgba[o] = p >>> 16 & 255;
+    rgba[o + 1] = p >>> 8 & 255;
+    rgba[o + 2] = p & 255;
+    rgba[o + 3] = 255;
+  }
+  return image;
+}
+
 function pageFor(getModule) {
   return {
-    draw(pixels, width, height, cursorRow, cursorCol) {
+    draw(pixels, withCursor, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      const image = shown && shown.image.width === width && shown.image.height === height
-        ? shown.image : context.createImageData(width, height);
-      const rgba = image.data;
-      for (let i = 0, o = 0; i < pixels.length; ++i, o += 4) {
-        const p = pixels[i];
-        rgba[o] = p >>> 16 & 255;
-        rgba[o + 1] = p >>> 8 & 255;
-        rgba[o + 2] = p & 255;
-        rgba[o + 3] = 255;
-      }
-      shown = { image, cursorRow, cursorCol };
+      const reuse = shown && shown.image.width === width && shown.image.height === height;
+      shown = {
+        image: imageOf(pixels, reuse ? shown.image : context.createImageData(width, height)),
+        withCursor: withCursor && imageOf(withCursor, reuse && shown.withCursor ? shown.withCursor : context.createImageData(width, height)),
+      };
       cursorOn = true;
       drawShown();
     },
@@ -200,7 +198,7 @@ for (const button of document.querySelectorAll('#keys button[data-key]')) {
 // of a double click takes the point.
 canvas.addEventListener('click', event => {
   canvas.focus();
-  if (!instance || !shown || shown.cursorRow >= 0 || event.button !== 0) return;
+  if (!instance || !shown || shown.withCursor || event.button !== 0) return;
   const box = canvas.getBoundingClientRect();
   const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
   const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);

@@ -5,8 +5,9 @@
 #include <cstdlib>
 
 // clang-format off
-EM_JS(void, js_page_draw, (const uint32_t* pixels, int width, int height, int cursor_row, int cursor_col), {
-  Module.page.draw(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height, cursor_row, cursor_col);
+EM_JS(void, js_page_draw, (const uint32_t* pixels, const uint32_t* with_cursor, int width, int height), {
+  const image = at => at ? HEAPU32.subarray(at >> 2, (at >> 2) + width * height) : null;
+  Module.page.draw(image(pixels), image(with_cursor), width, height);
 });
 EM_JS(void, js_page_text_screen, (const char* lines), { Module.page.textScreen(UTF8ToString(lines)); });
 EM_JS(void, js_page_status, (const char* status), { Module.page.status(UTF8ToString(status)); });
@@ -39,8 +40,8 @@ EM_JS(uint8_t*, js_page_encode_png, (const uint8_t* pixels, int width, int heigh
 });
 // clang-format on
 
-void page_draw(const uint32_t* pixels, int width, int height, int cursor_row, int cursor_col) {
-  js_page_draw(pixels, width, height, cursor_row, cursor_col);
+void page_draw(const uint32_t* pixels, const uint32_t* with_cursor, int width, int height) {
+  js_page_draw(pixels, with_cursor, width, height);
 }
 void page_text_screen(const std::string& lines) { js_page_text_screen(lines.c_str()); }
 void page_status(const std::string& status) { js_page_status(status.c_str()); }

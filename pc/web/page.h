@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
-// Shows an image of 0x00RRGGBB pixels on the canvas. For the text screen,
-// `cursor_row` and `cursor_col` say where the page blinks the cursor (-1: none).
-void page_draw(const uint32_t* pixels, int width, int height, int cursor_row, int cursor_col);
+// Shows an image of width x height 0x00RRGGBB pixels on the canvas. For the
+// text screen, `with_cursor` is the same with the cursor shown, and the page
+// blinks between the two; nullptr for a picture.
+void page_draw(const uint32_t* pixels, const uint32_t* with_cursor, int width, int height);
 // The text screen as 25 lines of UTF-8 (for window.cplaneText).
 void page_text_screen(const std::string& lines);
 void page_status(const std::string& status);

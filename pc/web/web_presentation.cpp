@@ -80,7 +80,7 @@ class WebPresentation final : public Presentation {
   const BitmapFont font_;
   const Monitor* monitor_ = nullptr;  // the last one refreshed: it outlives its use here
   MonitorFrame frame_;
-  PixelImage image_;
+  PixelImage image_, with_cursor_;
   Seen seen_;
   double last_capture_ = -1e9, last_yield_ = 0;
   bool restored_ = false;
@@ -122,11 +122,13 @@ void WebPresentation::refresh(const Monitor& monitor, bool urgent) {
 void WebPresentation::show(const Monitor& monitor) {
   capture_frame(monitor, monitor.phosphor(), frame_);
   if (frame_.shown == Shown::text) {
+    // Both of the cursor's phases, so that the page blinks it with no call here.
     draw_text_screen(frame_, font_, false, image_);
-    page_draw(image_.pixels.data(), image_.width, image_.height, frame_.cursor_row, frame_.cursor_col);
+    draw_text_screen(frame_, font_, true, with_cursor_);
+    page_draw(image_.pixels.data(), with_cursor_.pixels.data(), image_.width, image_.height);
   } else {
     draw_picture(frame_.picture, image_);
-    page_draw(image_.pixels.data(), image_.width, image_.height, -1, -1);
+    page_draw(image_.pixels.data(), nullptr, image_.width, image_.height);
   }
   page_text_screen(text_lines(monitor.console()));
 }
