@@ -7,8 +7,9 @@
 // For tests: document.body.dataset.state is "loading", "running", "waiting"
 // (for a key or a typed line), "file" (asking for a file the program opens:
 // a file input, answered through the file chooser) or "ended";
-// dataset.status the exit status;
-// window.cplaneText() the text screen as 25 lines.
+// dataset.status the exit status; window.cplaneText() the text screen as an
+// array of 25 lines (trailing blanks removed, as a text print has them);
+// window.cplaneAddFile(name, bytes) gives the page a file as a drop does.
 import { encode } from 'fast-png';
 
 const params = new URLSearchParams(location.search);
@@ -212,15 +213,16 @@ document.addEventListener('dragover', event => {
   document.body.classList.add('dropping');
 });
 document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+// A file the user gives the page: there for the program under its name.
+function addFile(name, bytes) {
+  keptFiles.set(name, bytes);
+  if (instance) writeKeptFile(instance.FS, name, bytes);
+  $('message').textContent = `${name} is there for the program to open`;
+}
 document.addEventListener('drop', async event => {
   event.preventDefault();
   document.body.classList.remove('dropping');
-  for (const file of event.dataTransfer.files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    keptFiles.set(file.name, bytes);
-    if (instance) writeKeptFile(instance.FS, file.name, bytes);
-    $('message').textContent = `${file.name} is there for the program to open`;
-  }
+  for (const file of event.dataTransfer.files) addFile(file.name, new Uint8Array(await file.arrayBuffer()));
   canvas.focus();
 });
 
@@ -270,6 +272,10 @@ $('again').addEventListener('click', () => { start(); canvas.focus(); });
 for (const link of document.querySelectorAll('#programs a')) {
   if (link.dataset.program === program && link.dataset.arg === (arg ?? '')) link.setAttribute('aria-current', 'page');
 }
+
+// As a dropped file: `bytes` an array of byte values or a string.
+window.cplaneAddFile = (name, bytes) =>
+  addFile(name, typeof bytes === 'string' ? new TextEncoder().encode(bytes) : Uint8Array.from(bytes));
 
 window.cplaneText = () => {
   const lines = textLines.slice(0, 25);
