@@ -1,5 +1,6 @@
 // The page around cplane and cplane-sw built for WebAssembly: it runs the
-// program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument),
+// program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument,
+// &hercules=white|green|amber for the phosphor of Hercules dots),
 // shows the PC's monitor on the canvas, types the keys pressed on it (and the
 // on-screen keys), downloads the screen prints, brings in the files the
 // program asks for, and offers to start again when the program has ended.
@@ -16,6 +17,7 @@ const params = new URLSearchParams(location.search);
 const program = params.get('program') === 'cplane-sw' ? 'cplane-sw' : 'cplane';
 const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
+const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d');
@@ -249,8 +251,15 @@ async function start() {
   $('message').textContent = '';
   document.body.dataset.status = '';
   setState('loading');
-  // The program's module sits beside the page (not bundled with it).
-  const factory = (await import(new URL(`./${program}.js`, import.meta.url).href)).default;
+  let factory;
+  try {
+    // The program's module sits beside the page (not bundled with it).
+    factory = (await import(new URL(`./${program}.js`, import.meta.url).href)).default;
+  } catch (error) {
+    errorLine(`${program} could not be loaded: ${error.message}`);
+    setState('ended');
+    return;
+  }
   let module = null;
   await factory({
     arguments: programArguments,
@@ -260,6 +269,7 @@ async function start() {
     preRun: [m => {
       instance = module = m;
       m.ENV.CPLANE_THREADS = '1';  // one thread: the page has no workers for the rows
+      if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
       for (const [name, bytes] of keptFiles) writeKeptFile(m.FS, name, bytes);
     }],
     onExit: status => { instance = null; ended(status); },
