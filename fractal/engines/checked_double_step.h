@@ -93,8 +93,8 @@ struct Step {
 };
 
 // The iteration from x (a float value), y and their squares xx = x * x and
-// yy = fl(y * y), for the constant (cr, ci); without a branch, so that the
-// compiler can run lanes of it side by side.
+// yy = fl(y * y), for the constant (cr, ci); without a branch (the conditions
+// joined bitwise), so that the compiler can run lanes of it side by side.
 inline Step step(double x, double y, double xx, double yy, double cr, double ci) {
   Step r;
   // t: both roundings of the enclosure give the same float
@@ -103,7 +103,7 @@ inline Step step(double x, double y, double xx, double yy, double cr, double ci)
   const float t_low = static_cast<float>(td - e);
   const float t_high = static_cast<float>(td + e);
   // (equal as values, and not zeros of an enclosure that may hold both signs)
-  r.t_sure = t_low == t_high && (t_low != 0.0f || e == 0);
+  r.t_sure = (t_low == t_high) & ((t_low != 0.0f) | (e == 0));
   r.t = t_low;
   // y': the quick value and its check
   const double x2 = x + x;
@@ -119,7 +119,7 @@ inline Step step(double x, double y, double xx, double yy, double cr, double ci)
   const double half_gap = exponent_of(r.y * (1.0 - 0x1p-53)) * 0x1p-53;
   r.y_sure = half_gap - abs_of(residue) >= margin;
   const double y_abs = abs_of(y);
-  r.operands = y_abs == 0 || (y_abs >= 0x1p-500 && y_abs < 0x1p900);
+  r.operands = (y_abs == 0) | ((y_abs >= 0x1p-500) & (y_abs < 0x1p900));
   return r;
 }
 
