@@ -188,6 +188,11 @@ typing.addEventListener('input', () => {
 });
 $('keyboard').addEventListener('click', () => typing.focus());
 
+$('full-screen').addEventListener('click', () => {
+  const monitor = $('monitor');
+  if (monitor.requestFullscreen) monitor.requestFullscreen().then(() => canvas.focus(), () => {});
+});
+
 for (const button of document.querySelectorAll('#keys button[data-key]')) {
   // The canvas keeps the focus, so typing goes on where the touch left off.
   button.addEventListener('pointerdown', event => event.preventDefault());
