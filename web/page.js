@@ -36,6 +36,20 @@ const keptFiles = new Map();
 
 function setState(state) { document.body.dataset.state = state; }
 
+// The program waiting for a key or a click: woken by the next one.
+let wakeProgram = null;
+function inputArrived() {
+  const wake = wakeProgram;
+  wakeProgram = null;
+  if (wake) wake();
+}
+function nextInput(ms) {
+  return new Promise(resolve => {
+    const timer = setTimeout(() => { wakeProgram = null; resolve(); }, ms);
+    wakeProgram = () => { clearTimeout(timer); resolve(); };
+  });
+}
+
 function drawShown() {
   if (shown) context.putImageData(cursorOn && shown.withCursor ? shown.withCursor : shown.image, 0, 0);
 }
@@ -153,6 +167,7 @@ function pageFor(getModule) {
     state(state) { setState(state); },
     download,
     bringFile(name) { return bringFile(getModule(), name); },
+    nextInput,
     encodePng,
   };
 }
@@ -168,6 +183,7 @@ function typeKey(key, held) {
   // The program has a key to read: it is running until it waits again, so a
   // test that waits for "waiting" after typing sees the answer taken.
   if (taken && document.body.dataset.state === 'waiting') setState('running');
+  if (taken) inputArrived();
   return taken;
 }
 
@@ -213,6 +229,7 @@ canvas.addEventListener('click', event => {
   if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
   instance._cplane_pointer(x, y, event.detail === 2 ? 1 : 0);
   if (document.body.dataset.state === 'waiting') setState('running');
+  inputArrived();
 });
 
 document.addEventListener('dragover', event => {

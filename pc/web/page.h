@@ -1,6 +1,6 @@
 // The page around the program (web/page.js), as the browser build calls it:
 // each function hands something to the page's object `Module.page` or asks it
-// for something. Only page_wait and page_bring_file give the page its turn
+// for something. Only page_wait, page_wait_for_input and page_bring_file give the page its turn
 // (through Asyncify); the others return at once.
 #pragma once
 
@@ -27,6 +27,9 @@ void page_download(const std::string& name, const uint8_t* bytes, size_t size);
 void page_bring_file(const std::string& name);
 // Gives the page its turn for `ms` milliseconds (0: as soon as it has had it).
 void page_wait(int ms);
+// Gives the page its turn until a key or a click arrives, or `ms` milliseconds
+// have passed.
+void page_wait_for_input(int ms);
 // Milliseconds on the page's clock.
 double page_now();
 // An indexed PNG of the picture made by the page (fast-png): `palette` holds

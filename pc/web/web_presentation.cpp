@@ -17,7 +17,7 @@ namespace {
 
 constexpr double refresh_interval_ms = 33;  // a capture at most this often unless urgent
 constexpr double yield_interval_ms = 15;    // the page's turn at least this often while drawing
-constexpr int key_poll_ms = 10;             // while waiting for a key, the page looks this often
+constexpr int key_wait_ms = 1000;           // a wait for a key looks again at least this often
 
 // Typed on the page, not yet fetched by the keyboard. The page's calls reach
 // these between the program's turns, never during them.
@@ -89,7 +89,7 @@ class WebPresentation final : public Presentation {
 bool WebPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   if (wait) {
     page_state("waiting");
-    while (typed.empty() && clicked.empty()) page_wait(key_poll_ms);
+    while (typed.empty() && clicked.empty()) page_wait_for_input(key_wait_ms);
     page_state("running");
     last_yield_ = page_now();
   } else if (const double now = page_now(); now - last_yield_ >= yield_interval_ms) {
