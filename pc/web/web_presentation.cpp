@@ -87,7 +87,8 @@ class WebPresentation final : public Presentation {
 };
 
 bool WebPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
-  if (wait) {
+  if (wait && typed.empty() && clicked.empty()) {
+    // Waiting on the user: nothing typed ahead.
     page_state("waiting");
     while (typed.empty() && clicked.empty()) page_wait_for_input(key_wait_ms);
     page_state("running");
