@@ -43,6 +43,19 @@ function inputArrived() {
   wakeProgram = null;
   if (wake) wake();
 }
+// One turn of the page for the drawing program: a message to itself comes back
+// after the input and drawing waiting now, without a timer's delay (which is
+// at least 4 ms, and a second in a hidden tab).
+const turns = new MessageChannel();
+const turnsWaiting = [];
+turns.port1.onmessage = () => turnsWaiting.shift()();
+function nextTurn() {
+  return new Promise(resolve => {
+    turnsWaiting.push(resolve);
+    turns.port2.postMessage(0);
+  });
+}
+
 function nextInput(ms) {
   return new Promise(resolve => {
     const timer = setTimeout(() => { wakeProgram = null; resolve(); }, ms);
@@ -168,6 +181,7 @@ function pageFor(getModule) {
     download,
     bringFile(name) { return bringFile(getModule(), name); },
     nextInput,
+    nextTurn,
     encodePng,
   };
 }

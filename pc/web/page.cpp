@@ -18,6 +18,7 @@ EM_JS(void, js_page_download, (const char* name, const uint8_t* bytes, size_t si
 });
 EM_ASYNC_JS(void, js_page_bring_file, (const char* name), { await Module.page.bringFile(UTF8ToString(name)); });
 EM_ASYNC_JS(void, js_page_wait_for_input, (int ms), { await Module.page.nextInput(ms); });
+EM_ASYNC_JS(void, js_page_take_turn, (), { await Module.page.nextTurn(); });
 EM_JS(double, js_page_now, (), { return performance.now(); });
 // Returns a malloc'ed buffer (its size at *size) or 0 with the reason in *size's place as a string.
 EM_JS(uint8_t*, js_page_encode_png, (const uint8_t* pixels, int width, int height, const uint8_t* palette, int colours,
@@ -52,7 +53,7 @@ void page_download(const std::string& name, const uint8_t* bytes, size_t size) {
   js_page_download(name.c_str(), bytes, size);
 }
 void page_bring_file(const std::string& name) { js_page_bring_file(name.c_str()); }
-void page_wait(int ms) { emscripten_sleep(static_cast<unsigned>(ms)); }
+void page_take_turn() { js_page_take_turn(); }
 void page_wait_for_input(int ms) { js_page_wait_for_input(ms); }
 double page_now() { return js_page_now(); }
 

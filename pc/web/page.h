@@ -1,6 +1,6 @@
 // The page around the program (web/page.js), as the browser build calls it:
 // each function hands something to the page's object `Module.page` or asks it
-// for something. Only page_wait, page_wait_for_input and page_bring_file give the page its turn
+// for something. Only page_take_turn, page_wait_for_input and page_bring_file give the page its turn
 // (through Asyncify); the others return at once.
 #pragma once
 
@@ -25,8 +25,8 @@ void page_download(const std::string& name, const uint8_t* bytes, size_t size);
 // file picker) and puts it into the file system under that name; returns when
 // it is there or the user declined.
 void page_bring_file(const std::string& name);
-// Gives the page its turn for `ms` milliseconds (0: as soon as it has had it).
-void page_wait(int ms);
+// Gives the page one turn: what it has to do now (input, drawing), then back.
+void page_take_turn();
 // Gives the page its turn until a key or a click arrives, or `ms` milliseconds
 // have passed.
 void page_wait_for_input(int ms);

@@ -94,7 +94,7 @@ bool WebPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
     page_state("running");
     last_yield_ = page_now();
   } else if (const double now = page_now(); now - last_yield_ >= yield_interval_ms) {
-    page_wait(0);
+    page_take_turn();
     last_yield_ = page_now();
   }
   keys.insert(keys.end(), typed.begin(), typed.end());
