@@ -2,12 +2,7 @@
 
 #include "pc/utf8.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <zlib.h>
-
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -103,34 +98,4 @@ int BitmapFont::glyph_for(char32_t character) const {
 bool BitmapFont::dot(int glyph, int x, int y) const {
   uint8_t byte = glyphs_[(size_t(glyph) * size_t(height_) + size_t(y)) * size_t(row_bytes_) + size_t(x / 8)];
   return byte & (0x80 >> (x % 8));
-}
-
-BitmapFont BitmapFont::load(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open font " + file.string());
-  return load(fd, file.string());
-}
-
-BitmapFont BitmapFont::load(int fd, const std::string& name) {
-  // gzread passes an uncompressed file through unchanged.
-  std::unique_ptr<gzFile_s, int (*)(gzFile)> in(gzdopen(fd, "rb"), gzclose);
-  if (!in) {
-    ::close(fd);
-    throw std::runtime_error("cannot open font " + name);
-  }
-  constexpr size_t limit = 16 << 20;  // no console font comes near this
-  std::vector<uint8_t> data;
-  uint8_t chunk[65536];
-  for (;;) {
-    int got = gzread(in.get(), chunk, sizeof chunk);
-    if (got < 0) throw std::runtime_error("cannot read font " + name);
-    if (got == 0) break;
-    data.insert(data.end(), chunk, chunk + got);
-    if (data.size() > limit) throw std::runtime_error("font file too large: " + name);
-  }
-  try {
-    return parse(data);
-  } catch (const std::runtime_error& error) {
-    throw std::runtime_error(name + ": " + error.what());
-  }
 }
