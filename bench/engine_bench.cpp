@@ -2,7 +2,8 @@
 // rows run through the plain loop (plain_loop.h), the per-point kernel and
 // every engine of the build, per path. Prints Google Benchmark's table, then
 // for each view and path the time per iteration and the speed-up over the plain
-// loop measured in the same run, and how many iterations exact cycle detection
+// loop measured in the same run (processor time, so that time the process
+// waited for its core on a busy machine does not count), and how many iterations exact cycle detection
 // saves on those rows. Every engine's bands, and the plain loop's, are compared
 // with the per-point kernel's; a difference is reported and fails the run.
 #include <benchmark/benchmark.h>
@@ -151,13 +152,13 @@ std::vector<const EngineEntry*> engines_of(ArithPath path) {
 // engine's bands differ from the per-point kernel's.
 bool print_results(const TimingReporter& reporter) {
   bool all_equal = true;
-  std::printf("\n%s build, one core: time per iteration (iterations of the plain loop) and speed-up over "
-              "the plain loop in the same run\n",
+  std::printf("\n%s build, one core: processor time, time per iteration (iterations of the plain loop) and "
+              "speed-up over the plain loop in the same run\n",
               arith_is_extended ? "cplane (x87)" : "cplane-sw");
   for (const Workload& w : workloads())
     for (ArithPath path : {ArithPath::real, ArithPath::fixed}) {
-      const auto base = reporter.times.find(bench_name(w, path, plain_loop));
-      if (base == reporter.times.end()) continue;
+      const auto base = reporter.cpu_times.find(bench_name(w, path, plain_loop));
+      if (base == reporter.cpu_times.end()) continue;
       const Iterations its = path == ArithPath::fixed ? iterations_of<FixedKernel>(w, path)
                                                       : iterations_of<RealKernel>(w, path);
       std::printf("  %s/%s: %d rows, %lld iterations, %lld with cycle detection (%.2fx fewer)\n", w.view.name,
@@ -170,8 +171,8 @@ bool print_results(const TimingReporter& reporter) {
       }
       for (const EngineEntry* e : engines_of(path)) {
         const std::string name = bench_name(w, path, *e);
-        const auto t = reporter.times.find(name);
-        if (t == reporter.times.end()) continue;
+        const auto t = reporter.cpu_times.find(name);
+        if (t == reporter.cpu_times.end()) continue;
         const bool equal = bands_of_runs()[name] == reference;
         all_equal = all_equal && equal;
         std::printf("    %-14s %10.2f ms %8.3f ns/iteration %7.2fx%s\n", e->name, t->second,

@@ -62,6 +62,8 @@ struct alignas(32) PairLanes {
   int32_t saved[vectors * lanes];  // a state the orbit had at an earlier window's end
   int32_t save_at[vectors * lanes];  // the window after which to save the state next
   int32_t record[steps + 1][vectors * lanes];  // the state at the window's start and after each iteration
+  // Of the window just run, one bit per lane for each iteration k (index k - 1):
+  uint64_t flagged_at[steps];      // the square sum of the words has one of the top four bits set
   int32_t last[vectors * lanes];  // the window within which the budget ends
   int point[vectors * lanes];     // -1 for an empty lane
 };
@@ -70,9 +72,6 @@ inline uint32_t arith_shift_right(uint32_t v, int s) { return static_cast<uint32
 
 inline int32_t low_word(int32_t w) { return static_cast<int16_t>(static_cast<uint32_t>(w) & 0xFFFF); }
 inline int32_t high_word(int32_t w) { return static_cast<int16_t>(static_cast<uint32_t>(w) >> 16); }
-inline int32_t pair_of(int32_t x, int32_t y) {
-  return static_cast<int32_t>((static_cast<uint32_t>(x) & 0xFFFF) | (static_cast<uint32_t>(y) << 16));
-}
 
 // The kernel on 32-bit scalars from state (x, y) with count i, to the end of the
 // point; an exactly repeating state ends it with the budget.
@@ -95,51 +94,114 @@ int32_t finish_on_scalars(uint32_t x, uint32_t y, uint32_t cr, uint32_t ci, int3
   return i;
 }
 
-inline bool fits_fast_path(const FixedPoints& p, int k) {
-  const auto within = [](int32_t v, int32_t bound) { return v >= -bound && v <= bound; };
-  return within(p.x[k], start_bound) && within(p.y[k], start_bound) && within(p.cr[k], constant_bound) &&
-         within(p.ci[k], constant_bound);
+// The row's points as the lanes take them: the packed start state, 64 times
+// c, and one bit per point that fits the fast path, all computed before the
+// lanes start so that taking a point into a lane is three copies.
+struct PairPoints {
+  int32_t w[row_buffer_size], cr64[row_buffer_size], ci64[row_buffer_size];
+  uint64_t fits[(row_buffer_size + 63) / 64];
+};
+
+// Packs 8 points from k on (the arrays' entries from k to k + 7 all set).
+inline void pack_8_points(const int32_t* x, const int32_t* y, const int32_t* cr, const int32_t* ci, PairPoints& out,
+                          int k) {
+  const auto load = [](const int32_t* a) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)); };
+  const auto store = [](int32_t* a, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(a), v); };
+  // Outside [-bound, bound]: above bound, or -bound above the value.
+  const auto outside = [](__m256i v, int32_t bound) {
+    return _mm256_or_si256(_mm256_cmpgt_epi32(v, _mm256_set1_epi32(bound)),
+                           _mm256_cmpgt_epi32(_mm256_set1_epi32(-bound), v));
+  };
+  const __m256i vx = load(x), vy = load(y), vcr = load(cr), vci = load(ci);
+  const __m256i out_of_bounds =
+      _mm256_or_si256(_mm256_or_si256(outside(vx, start_bound), outside(vy, start_bound)),
+                      _mm256_or_si256(outside(vcr, constant_bound), outside(vci, constant_bound)));
+  store(out.w + k, _mm256_or_si256(_mm256_and_si256(vx, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(vy, 16)));
+  store(out.cr64 + k, _mm256_slli_epi32(vcr, 6));  // wraps only outside the bounds, where it is not used
+  store(out.ci64 + k, _mm256_slli_epi32(vci, 6));
+  const auto within = static_cast<uint8_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(out_of_bounds)));
+  out.fits[k / 64] |= uint64_t{within} << (k % 64);
 }
+
+void pack_points(const FixedPoints& p, int count, PairPoints& out) {
+  for (uint64_t& bits : out.fits) bits = 0;
+  int k = 0;
+  for (; k + 8 <= count; k += 8) pack_8_points(p.x + k, p.y + k, p.cr + k, p.ci + k, out, k);
+  if (k == count) return;
+  int32_t x[8] = {}, y[8] = {}, cr[8] = {}, ci[8] = {};  // the last points, then zeros
+  for (int j = 0; k + j < count; ++j) x[j] = p.x[k + j], y[j] = p.y[k + j], cr[j] = p.cr[k + j], ci[j] = p.ci[k + j];
+  pack_8_points(x, y, cr, ci, out, k);
+  out.fits[k / 64] &= ~uint64_t{0} >> (63 - (count - 1) % 64);  // no bit at or past count
+}
+
+// Sets the lanes' bits of flagged_at from the window's record for the
+// vectors with a lane to resolve (one bit per lane), on vectors: the record
+// was just written by vector stores, which scalar loads of single lanes wait for.
+void record_flags(PairLanes& s, uint64_t resolve) {
+  const __m256i top_bits = _mm256_set1_epi32(static_cast<int32_t>(0xF0000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  for (int v = 0; v < vectors; ++v) {
+    if (((resolve >> (v * lanes)) & 0xFF) == 0) continue;
+#pragma GCC unroll 16
+    for (int k = 1; k <= steps; ++k) {
+      const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(&s.record[k][v * lanes]));
+      const __m256i calm = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_madd_epi16(w, w), top_bits), zero);
+      const uint64_t flagged = static_cast<uint8_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(calm)));
+      s.flagged_at[k - 1] = (s.flagged_at[k - 1] & ~(uint64_t{0xFF} << (v * lanes))) | flagged << (v * lanes);
+    }
+  }
+}
+
+// Where the row's points have got to: the next point to take, the lanes that
+// hold a point, and the first window within which a lane's budget ends. Kept
+// in locals while lanes are resolved and refilled, so that the stores of bands
+// (which may alias anything) do not send them through memory.
+struct RowCursor {
+  int next = 0;
+  int live = 0;
+  int32_t budget_window = INT32_MAX;
+};
 
 // The row's lanes and their points; `window` is the number of the window
 // about to run.
 struct PairRow {
   const FixedPoints& points;
+  const PairPoints& packed;
   int count;
   int16_t n;
   BandScale scale;
   uint8_t* bands;
   PairLanes s;
-  int next = 0;
-  int live = 0;
+  RowCursor cursor;
   int32_t window = 0;
-  int32_t budget_window = INT32_MAX;  // the first window within which a lane's budget ends
 
   static constexpr int32_t windows_per_budget(int16_t n) { return (n + steps - 1) / steps; }
+
+  bool fits(int k) const { return (packed.fits[k / 64] >> (k % 64)) & 1; }
 
   // Gives lane j the row's next point that fits the fast path, starting with
   // window `start`, and computes the others on scalars on the way; leaves the
   // lane empty (at 0 for ever, which never flags) when none is left.
-  void fill_lane(int j, int32_t start) {
-    for (; next < count; ++next) {
-      if (fits_fast_path(points, next)) {
-        const int k = next++;
-        s.w[j] = s.saved[j] = pair_of(points.x[k], points.y[k]);
-        s.cr64[j] = points.cr[k] * 64;
-        s.ci64[j] = points.ci[k] * 64;
+  inline __attribute__((always_inline)) void fill_lane(RowCursor& c, int j, int32_t start) {
+    for (; c.next < count; ++c.next) {
+      const int k = c.next;
+      if (fits(k)) {
+        ++c.next;
+        s.w[j] = s.saved[j] = packed.w[k];
+        s.cr64[j] = packed.cr64[k];
+        s.ci64[j] = packed.ci64[k];
         s.first[j] = start;
         s.save_at[j] = start;
         s.last[j] = start + windows_per_budget(n) - 1;
         s.point[j] = k;
-        ++live;
-        if (s.last[j] < budget_window) budget_window = s.last[j];
+        ++c.live;
+        if (s.last[j] < c.budget_window) c.budget_window = s.last[j];
         return;
       }
-      const int32_t c = finish_on_scalars(static_cast<uint32_t>(points.x[next]),
-                                                   static_cast<uint32_t>(points.y[next]),
-                                                   static_cast<uint32_t>(points.cr[next]),
-                                                   static_cast<uint32_t>(points.ci[next]), 0, n);
-      bands[next] = scaled_band(scale, c);
+      bands[k] = scaled_band(scale, finish_on_scalars(static_cast<uint32_t>(points.x[k]),
+                                                      static_cast<uint32_t>(points.y[k]),
+                                                      static_cast<uint32_t>(points.cr[k]),
+                                                      static_cast<uint32_t>(points.ci[k]), 0, n));
     }
     s.w[j] = s.cr64[j] = s.ci64[j] = 0;
     s.saved[j] = -1;  // never matched by the state 0
@@ -147,18 +209,20 @@ struct PairRow {
     s.point[j] = -1;
   }
 
-  // The count of lane j after window `window`, given that it flagged, ended
+  void fill_all_lanes() {
+    RowCursor c = cursor;
+    for (int j = 0; j < vectors * lanes; ++j) fill_lane(c, j, 0);
+    cursor = c;
+  }
+
+  // The count of lane j after window `now`, given that it flagged, ended
   // its budget or repeated a saved state there.
-  int32_t resolved_count(int j) const {
-    const int32_t count_at_start = (window - s.first[j]) * steps;
+  inline __attribute__((always_inline)) int32_t resolved_count(int j, int32_t now) const {
+    const int32_t count_at_start = (now - s.first[j]) * steps;
     const int32_t left_at_start = n - count_at_start;
     uint32_t flagged = 0;  // bit k-1 for iteration k of the window
 #pragma GCC unroll 16
-    for (int k = 1; k <= steps; ++k) {
-      const int32_t x = low_word(s.record[k][j]), y = high_word(s.record[k][j]);
-      const auto sum = static_cast<uint32_t>(x * x) + static_cast<uint32_t>(y * y);
-      flagged |= static_cast<uint32_t>((sum >> 28) != 0) << (k - 1);
-    }
+    for (int k = 1; k <= steps; ++k) flagged |= static_cast<uint32_t>((s.flagged_at[k - 1] >> j) & 1) << (k - 1);
     if (left_at_start < steps) flagged &= (1u << left_at_start) - 1;  // iterations within the budget
     if (flagged == 0) return n;  // the budget ended within the window, or the state repeated
     const int k = __builtin_ctz(flagged) + 1;
@@ -167,26 +231,29 @@ struct PairRow {
     if (x > -32768 && x < 32767 && y > -32768 && y < 32767) return i;  // escaped, S as the kernel has it
     const int32_t from = s.record[k - 1][j];
     return finish_on_scalars(static_cast<uint32_t>(low_word(from)), static_cast<uint32_t>(high_word(from)),
-                                     static_cast<uint32_t>(s.cr64[j] / 64), static_cast<uint32_t>(s.ci64[j] / 64), i,
-                                     n);
+                             static_cast<uint32_t>(s.cr64[j] / 64), static_cast<uint32_t>(s.ci64[j] / 64), i, n);
   }
 
   // Resolves and refills the lanes of `resolve` (one bit per lane) after the
   // current window, and those whose budget ends within it.
   void resolve_lanes(uint64_t resolve) {
-    if (window == budget_window) {
-      budget_window = INT32_MAX;
+    RowCursor c = cursor;
+    const int32_t now = window;
+    if (now == c.budget_window) {
+      c.budget_window = INT32_MAX;
       for (int j = 0; j < vectors * lanes; ++j) {
-        if (s.last[j] == window) resolve |= uint64_t{1} << j;
-        else if (s.last[j] < budget_window) budget_window = s.last[j];
+        if (s.last[j] == now) resolve |= uint64_t{1} << j;
+        else if (s.last[j] < c.budget_window) c.budget_window = s.last[j];
       }
     }
+    record_flags(s, resolve);
     for (; resolve; resolve &= resolve - 1) {
       const int j = __builtin_ctzll(resolve);
-      bands[s.point[j]] = scaled_band(scale, resolved_count(j));
-      --live;
-      fill_lane(j, window + 1);
+      bands[s.point[j]] = scaled_band(scale, resolved_count(j, now));
+      --c.live;
+      fill_lane(c, j, now + 1);
     }
+    cursor = c;
   }
 };
 
@@ -256,7 +323,7 @@ void run_pair_windows(PairRow& r) {
         _mm256_store_si256(LANES(save_at), _mm256_blendv_epi8(save_at, doubled, save));
       }
     }
-    if (!flagged && !repeated && r.window != r.budget_window) continue;
+    if (!flagged && !repeated && r.window != r.cursor.budget_window) continue;
     uint64_t resolve = repeated;
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
@@ -266,7 +333,7 @@ void run_pair_windows(PairRow& r) {
                  << (v * lanes);
     }
     r.resolve_lanes(resolve);
-    if (r.live == 0) return;
+    if (r.cursor.live == 0) return;
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
       w[v] = _mm256_load_si256(LANES(w));
@@ -292,8 +359,10 @@ void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
   }
   FixedPoints points;
   convert_row(row, points);
-  PairRow r{points, row.count, row.n, band_scale_of(row.n), bands, {}};
-  for (int j = 0; j < vectors * lanes; ++j) r.fill_lane(j, 0);
-  if (r.live > 0) run_pair_windows(r);
+  PairPoints packed;
+  pack_points(points, row.count, packed);
+  PairRow r{points, packed, row.count, row.n, band_scale_of(row.n), bands, {}, {}};
+  r.fill_all_lanes();
+  if (r.cursor.live > 0) run_pair_windows(r);
 }
 

@@ -110,7 +110,8 @@ TEST(EngineEscapeBoundary, EscapeTestNearFourInBothRules) {
 
 // Fixed-point points at the edges of the 16-bit state the vector engine keeps:
 // starts at and just past |X0| = 2^14 - 1, constants at and past |C| = 16 and
-// far beyond (where 64 CR no longer fits in 32 bits), an
+// far beyond (where 64 CR no longer fits in 32 bits; from 32 to 64 it would wrap,
+// and there the kernel's own wrapping keeps some orbits in for a few iterations), an
 // escape to |x| >= 4 (the words saturate), the first iterate x = y = -4 (the
 // sum S is 2^31 and wraps, so it does not escape), and budgets that end on and
 // around the engines' windows of iterations.
@@ -123,6 +124,8 @@ TEST(EngineFixedPath, EdgesOfTheSixteenBitState) {
       {0, 0, -4.0f, -4.0f},               {0, 0, 4.0f, 4.0f},              {0, 0, -1.99f, 0.01f},
       {0, 0, -0.1f, 0.65f},               {0, 0, -1.0f, 0},                {0.5f, 0.5f, -0.75f, 0.1f},
       {0, 0, 40.0f, 0},                   {just_in, just_in, -31.9f, 31.9f}, {0, 0, -2047.0f, 2047.0f},
+      {0, 0, 33.5f, 0},                   {0, 0, 35.5f, 0},                {0, 0, -33.5f, 0},
+      {0, 0, 0, 33.75f},
   };
   expect_engines_agree_at_budgets(points, ArithPath::fixed, {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 4096}, 3);
 }
