@@ -8,14 +8,17 @@
 //        "runs": [{"id", "program", "arg" (or null), "timeout" (ms), "steps": [STEP...]}]}
 // A step is an array:
 //   ["key", NAME]    waits until the program waits, then presses the key (F1, Up, End, S...)
-//   ["text", TEXT]   waits, then types TEXT ("\n" is Enter)
+//   ["text", TEXT]   the same for each character of TEXT ("\n" is Enter)
 //   ["ahead", NAME]  presses the key at once, while the program may still be busy
-//   ["print"]        waits, presses F12 and saves the download as DIR/ID-N.png
-//   ["screen"]       waits, then records the text screen
-//   ["end-key", NAME], ["end-text", TEXT]   as "key" and "text", then waits for the ending
+//   ["print"]        waits, presses F12 and saves the download as DIR/ID-N.png (or .txt)
+//   ["file", PATH]   the program asks for a file: gives it PATH through the page's file picker
+//   ["decline"]      the program asks for a file: answers "No file"
+//   ["again"]        after the program ended, starts it again with the page's button
 //   ["time"]         waits; records the milliseconds from the last key to the wait
-// result: [{"id", "error" (or null), "prints": [{"file", "name"}], "screens": [[25 lines]...],
-//           "state", "status", "times": [ms...]}]
+//   ["end-key", NAME], ["end-text", TEXT], ["end-decline"]   as above, then waits for the ending
+// result: [{"id", "error" (or null), "prints": [{"file", "name", "text"}], "screens": [[25 lines]...],
+//           "state", "status", "message", "times": [ms...]}]
+// ("text": the text screen when the print was made; "screens": the text screen at each ending.)
 import { chromium } from 'playwright-core';
 import { accessSync, constants, readFileSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
@@ -101,8 +104,11 @@ async function press(page, name) {
   await page.keyboard.press(KEY_NAMES[name] || name);
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 async function runOne(context, plan, run) {
-  const result = { id: run.id, error: null, prints: [], screens: [], state: null, status: null, times: [] };
+  const result = { id: run.id, error: null, prints: [], screens: [], state: null, status: null, message: null,
+    times: [] };
   const timeout = run.timeout || 60000;
   const page = await context.newPage();
   const problems = [];
@@ -112,38 +118,71 @@ async function runOne(context, plan, run) {
   let mark = null;  // the state log's length before the last key pressed at a wait
   // Each key is pressed when the program waits and has taken the key before: a key
   // pressed while it runs could be taken by the polls of a picture being drawn.
-  const pressAtWait = async (keys) => {
+  const atWait = async (act) => {
     await waitForState(page, 'waiting', timeout, mark);
     mark = await logLength(page);
     keyAt = await page.evaluate(() => performance.now());
-    await keys();
+    await act();
   };
   const typeText = async (text) => {
-    for (const ch of text) await pressAtWait(() => press(page, ch));
+    for (const ch of text) await atWait(() => press(page, ch));
   };
+  // The file the page's picker gives (set by a "file" step before the picker opens).
+  let chosenFile = null, chosen = false;
+  page.on('filechooser', async (chooser) => {
+    if (chosenFile === null) return;
+    await chooser.setFiles(chosenFile);
+    chosen = true;
+  });
+  // The page asks for the file with its panel (and may have opened the picker
+  // itself); done() tells when the answer has been taken.
+  const answerFileRequest = async (button, done) => {
+    const deadline = Date.now() + timeout;
+    while (!(await done())) {
+      if (Date.now() > deadline) throw new Error('the page never took the answer to its file request');
+      if (await page.isVisible('#file-request')) {
+        await sleep(200);
+        if (!(await done()) && await page.isVisible('#file-request')) await page.click(button);
+      }
+      await sleep(20);
+    }
+  };
+  const movedOn = async () => (await page.isHidden('#file-request'))
+    && page.evaluate((m) => document.body.dataset.state === 'waiting'
+      && window.cplaneStates.slice(m).some((s) => s.state !== 'waiting'), mark);
   try {
     await page.addInitScript(watchState);
     const query = new URLSearchParams({ program: run.program });
     if (run.arg !== null && run.arg !== undefined) query.set('arg', run.arg);
     await page.goto(plan.url + '?' + query);
-    for (const [kind, what] of run.steps) {
-      if (kind === 'key' || kind === 'end-key') {
-        await pressAtWait(() => press(page, what));
-      } else if (kind === 'text' || kind === 'end-text') {
+    for (const [step, what] of run.steps) {
+      const kind = step.replace(/^end-/, '');
+      if (kind === 'key') {
+        await atWait(() => press(page, what));
+      } else if (kind === 'text') {
         await typeText(what);
       } else if (kind === 'ahead') {
         await press(page, what);
       } else if (kind === 'print') {
         let download;
-        await pressAtWait(async () => {
+        await atWait(async () => {
           [download] = await Promise.all([page.waitForEvent('download', { timeout }), press(page, 'F12')]);
         });
-        const file = join(plan.out, `${run.id}-${result.prints.length + 1}.png`);
+        const name = download.suggestedFilename();
+        const file = join(plan.out, `${run.id}-${result.prints.length + 1}${name.slice(name.lastIndexOf('.'))}`);
         await download.saveAs(file);
-        result.prints.push({ file, name: download.suggestedFilename() });
-      } else if (kind === 'screen') {
-        await waitForState(page, 'waiting', timeout, mark);
-        result.screens.push(await page.evaluate(() => window.cplaneText()));
+        result.prints.push({ file, name, text: await page.evaluate(() => window.cplaneText()) });
+      } else if (kind === 'file') {
+        chosenFile = what;
+        chosen = false;
+        await answerFileRequest('#file-choose', async () => chosen && (await movedOn()));
+        chosenFile = null;
+      } else if (kind === 'decline') {
+        await answerFileRequest('#file-cancel', movedOn);
+      } else if (kind === 'again') {
+        await waitForState(page, 'ended', timeout, mark);
+        mark = await logLength(page);
+        await page.click('#again');
       } else if (kind === 'time') {
         // The wait the program reached after it took the last key.
         await waitForState(page, 'waiting', timeout, mark);
@@ -151,13 +190,16 @@ async function runOne(context, plan, run) {
         const ran = after.findIndex((s) => s.state !== 'waiting');
         result.times.push(after.slice(ran).find((s) => s.state === 'waiting').at - keyAt);
       } else {
-        throw new Error('unknown step ' + kind);
+        throw new Error('unknown step ' + step);
       }
-      if (kind.startsWith('end-')) await waitForState(page, 'ended', timeout, mark);
+      if (step.startsWith('end-')) {
+        await waitForState(page, 'ended', timeout, mark);
+        result.screens.push(await page.evaluate(() => window.cplaneText()));
+      }
     }
     result.state = await state(page);
     result.status = await page.evaluate(() => document.body.dataset.status ?? null);
-    if (result.state === 'ended') result.screens.push(await page.evaluate(() => window.cplaneText()));
+    result.message = await page.textContent('#message');
   } catch (e) {
     result.error = String(e && e.message ? e.message : e).split('\n')[0];
     try {
