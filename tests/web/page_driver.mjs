@@ -5,7 +5,8 @@
 //
 // usage: node page_driver.mjs < plan.json > results.json
 // plan: {"url": "http://127.0.0.1:PORT/index.html", "out": DIR, "parallel": N,
-//        "runs": [{"id", "program", "arg" (or null), "timeout" (ms), "steps": [STEP...]}]}
+//        "runs": [{"id", "program", "arg" (or null), "timeout" (ms), "viewport" ({width, height}, optional),
+//                  "steps": [STEP...]}]}
 // A step is an array:
 //   ["key", NAME]    waits until the program waits, then presses the key (F1, Up, End, S...)
 //   ["text", TEXT]   the same for each character of TEXT ("\n" is Enter)
@@ -14,6 +15,7 @@
 //   ["file", PATH]   the program asks for a file: gives it PATH through the page's file picker
 //   ["decline"]      the program asks for a file: answers "No file"
 //   ["again"]        after the program ended, starts it again with the page's button
+//   ["screenshot", PATH]  waits, then saves a screenshot of the page as PATH
 //   ["time"]         waits; records the milliseconds from the last key to the wait
 //   ["end-key", NAME], ["end-text", TEXT], ["end-decline"]   as above, then waits for the ending
 // result: [{"id", "error" (or null), "prints": [{"file", "name", "text"}], "screens": [[25 lines]...],
@@ -111,6 +113,7 @@ async function runOne(context, plan, run) {
     times: [] };
   const timeout = run.timeout || 60000;
   const page = await context.newPage();
+  if (run.viewport) await page.setViewportSize(run.viewport);
   const problems = [];
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('crash', () => problems.push('the page crashed'));
@@ -183,6 +186,9 @@ async function runOne(context, plan, run) {
         await waitForState(page, 'ended', timeout, mark);
         mark = await logLength(page);
         await page.click('#again');
+      } else if (kind === 'screenshot') {
+        await waitForState(page, 'waiting', timeout, mark);
+        await page.screenshot({ path: what });
       } else if (kind === 'time') {
         // The wait the program reached after it took the last key.
         await waitForState(page, 'waiting', timeout, mark);
