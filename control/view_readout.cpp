@@ -12,7 +12,7 @@ constexpr const char* separator = " \xC2\xB7 ";  // " · "
 
 // The value the store gives; a value the store would refuse (an overflow that
 // ends the program when End is pressed there) shows as "overflow".
-std::string stored_text(long double wide) {
+std::string stored_text(WideReal wide) {
   if (too_large_for_float(wide)) return "overflow";
   return real_text(static_cast<float>(wide));
 }

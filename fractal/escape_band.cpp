@@ -20,7 +20,7 @@ namespace {
 // 4 + 2^-22: halfway between 4 and the next float, 4 + 2^-21.
 [[maybe_unused]] constexpr double float_midpoint_above_4 = 0x1.000001p2;
 
-// A product of two real operands: long double in cplane, double in cplane-sw.
+// A product of two real operands: extended in cplane, double in cplane-sw.
 using RealProduct = decltype(widen(double{}) * double{});
 
 // One iteration from (x, y), whose squares xx and yy the iteration before

@@ -18,7 +18,7 @@ void render_view();
 
 // The pixel mapping, shared with the re-centring so that a new centre is exactly
 // the point computed for its pixel. The wide forms give the value before the
-// store rounds it: long double in cplane, float (each operation rounded) in
+// store rounds it: extended in cplane, float (each operation rounded) in
 // cplane-sw; the plain forms store it to single precision, and an overflow there
 // ends the program.
 using MappingReal = decltype(widen(int16_t{}) * float{});

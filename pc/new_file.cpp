@@ -18,7 +18,11 @@ constexpr int name_attempts = 100;  // temporary names tried before giving up
 // random bytes to give.
 uint32_t unguessable() {
   uint32_t value = 0;
+#if defined(__EMSCRIPTEN__)
+  if (getentropy(&value, sizeof value) == 0) return value;
+#else
   if (getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+#endif
   static uint32_t count = 0;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -74,6 +78,16 @@ NewFile::~NewFile() {
 
 int NewFile::take_name(const std::string& name) {
   if (error_ != 0) return error_;
+#if defined(__EMSCRIPTEN__)
+  // The browser's in-memory files belong to this program alone and have neither
+  // RENAME_NOREPLACE nor hard links: nothing can take the name between the look
+  // and the rename.
+  if (faccessat(dir_fd_, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  if (renameat(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str()) != 0) return errno;
+  temporary_.clear();
+  return 0;
+#else
   if (renameat2(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), RENAME_NOREPLACE) == 0) {
     temporary_.clear();
     return 0;
@@ -84,4 +98,5 @@ int NewFile::take_name(const std::string& name) {
   unlinkat(dir_fd_, temporary_.c_str(), 0);
   temporary_.clear();
   return 0;
+#endif
 }

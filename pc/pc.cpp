@@ -38,6 +38,7 @@ void Pc::print_screen() {
   }
   ++screen_prints_;
   last_screen_print_ = outcome.path;
+  presentation_->print_written(outcome.path.string());
   tell("screen print written to " + path);
 }
 

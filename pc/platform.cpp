@@ -105,6 +105,7 @@ bool console_read_real(float& value) { return installed_pc().formatted_input.rea
 bool console_read_word(std::string& word) { return installed_pc().formatted_input.read_word(word); }
 
 int open_text_file(const std::string& name, const char* what) {
+  installed_pc().presentation().bring_file(name);
   std::string reason;
   const int fd = open_regular_file(name, reason);
   if (fd < 0) {

@@ -75,6 +75,14 @@ class Presentation {
   // terminal it has in raw mode): messages then wait until it is restored.
   virtual bool holds_standard_error() const { return false; }
 
+  // Called before the program opens the named file `name` (a palette file): a
+  // presentation that brings files in from the user (the page's file picker)
+  // may put it there now, as long as the user takes.
+  virtual void bring_file(const std::string& name) { (void)name; }
+  // A screen print was written to `file`: a presentation that hands files to
+  // the user (the page's download) takes it from there.
+  virtual void print_written(const std::string& file) { (void)file; }
+
   // Puts the user's terminal or window back as it was found, and writes what it
   // still holds. Idempotent. The program's signal policy restores the terminal
   // on signals.

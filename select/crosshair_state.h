@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/arith.h"
+
 // A grid (the picture's pixels; in mode 21 the adapter's 720 x 348 dots) and
 // the position of the two lines on it, 0 <= row < height, 0 <= col < width.
 struct CrossHair {
@@ -47,8 +49,8 @@ CrossHair cross_hair_after(CrossHair cross, uint8_t code);
 // expression order and precision of this build. Storing each value to single
 // precision gives exactly the centre that End takes.
 struct PlanePoint {
-  long double horizontal;  // cr (Mandelbrot) or zr (Julia)
-  long double vertical;    // ci (Mandelbrot) or zi (Julia)
+  WideReal horizontal;  // cr (Mandelbrot) or zr (Julia)
+  WideReal vertical;    // ci (Mandelbrot) or zi (Julia)
 };
 PlanePoint point_under_crossing(const CrossHair& cross);
 

@@ -1,5 +1,14 @@
 #include "start/presentation_choice.h"
 
+#ifdef CPLANE_HAVE_WEB
+
+#include "pc/web/web_presentation.h"
+
+// The browser build has the page and nothing else.
+std::unique_ptr<Presentation> make_presentation(std::string&) { return make_web_presentation(); }
+
+#else
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,3 +87,5 @@ std::unique_ptr<Presentation> make_presentation(std::string& error) {
   }
   return nullptr;
 }
+
+#endif  // CPLANE_HAVE_WEB

@@ -1,5 +1,5 @@
 // The presentation CPLANE_DISPLAY asks for, or the best one this machine and
-// build can have when it asks for none.
+// build can have when it asks for none; in the browser build, the page.
 #pragma once
 
 #include <memory>

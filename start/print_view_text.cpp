@@ -1,8 +1,8 @@
 #include "start/print_view_text.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/view_state.h"
@@ -80,7 +80,7 @@ std::string notes(uint8_t palette_key) {
 std::string typed_real(float value) {
   const auto reads_back = [value](const std::string& text) {
     float back = 0;
-    return convert_real(text, back) && std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(value);
+    return convert_real(text, back) && std::memcmp(&back, &value, sizeof back) == 0;
   };
   std::string text = real_text(value);
   char digits[160];

@@ -63,5 +63,10 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   }
   if (!ending.empty()) std::fprintf(stderr, "%s\n", ending.c_str());
   install_pc(nullptr);
+#ifdef __EMSCRIPTEN__
+  // In the browser, main's return value is lost once the program has given the
+  // page its turn (Asyncify): the page hears the status through exit.
+  std::exit(status);
+#endif
   return status;
 }

@@ -1,5 +1,12 @@
 #include "start/signal_policy.h"
 
+#if defined(__EMSCRIPTEN__)
+
+// The browser sends the program no signals and it has no terminal to restore.
+void install_signal_policy() {}
+
+#else
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -122,3 +129,5 @@ void install_signal_policy() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
 }
+
+#endif  // __EMSCRIPTEN__

@@ -9,7 +9,11 @@
 
 #include "fractal/engines/row_inputs.h"
 
+#if defined(__x86_64__)
 static inline bool cpu_has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+#else
+static inline bool cpu_has_avx2() { return false; }  // the AVX2 engines are built for x86-64 only
+#endif
 
 // The fixed-point path on 16-bit pairs of each point's state while it stays
 // small, four iterations between checks.

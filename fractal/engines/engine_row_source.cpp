@@ -176,7 +176,9 @@ void EngineRowSource::wait_for_row(Slot& slot, int row) {
       spin_until = clock::now() + std::chrono::microseconds(200);
       continue;
     }
+#if defined(__x86_64__)
     __builtin_ia32_pause();
+#endif
     if (spins % 64 == 0 && clock::now() > spin_until) break;
   }
   renderer_waits_for_.store(row);

@@ -11,17 +11,21 @@ namespace {
 const EngineEntry engine_table[] = {
     {"per-point", ArithPath::real, per_point_engine, false},
     {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2
-#if defined(CPLANE_ARITH_EXTENDED)
+// The AVX2 engines are built for x86-64 only; cplane's falls back to the
+// coprocessor, so a build on the software extended type goes without it.
+#if defined(__x86_64__) && defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
     {"avx2-2", ArithPath::real, real_x87_row_avx2, true},  // cplane with AVX2
     // Not chosen: three vectors in flight, for the benchmarks' comparison.
     {"avx2-3", ArithPath::real, real_x87_row_avx2_3, true},
 #endif
-#if defined(CPLANE_ARITH_SOFTWARE)
+#if defined(__x86_64__) && defined(CPLANE_ARITH_SOFTWARE)
     {"avx2-5", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
 #endif
     {"per-point", ArithPath::fixed, per_point_engine, false},
     {"scalar-points", ArithPath::fixed, fixed_row_scalar_points, false},  // without AVX2
+#if defined(__x86_64__)
     {"avx2-4x4", ArithPath::fixed, fixed_pairs_row_avx2, true},           // with AVX2
+#endif
 };
 
 bool simd_switched_off() {
@@ -45,13 +49,17 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // vectors as hide one iteration's latency (five and four).
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
+#if defined(__x86_64__)
   const bool avx2 = cpu_has_avx2();
   if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2 : fixed_row_scalar_points;
-#if defined(CPLANE_ARITH_EXTENDED)
+#if defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
   if (avx2) return real_x87_row_avx2;
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
   if (avx2) return real_sw_row_avx2;
+#endif
+#else
+  if (path == ArithPath::fixed) return fixed_row_scalar_points;
 #endif
   return real_row_scalar;
 }

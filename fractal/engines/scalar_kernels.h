@@ -58,7 +58,7 @@ struct RealKernel {
     s.y = static_cast<double>((widen(x) * y) * 2.0 + s.ci);
     const double nx = s.x, ny = s.y;
 #if defined(CPLANE_ARITH_EXTENDED)
-    const long double m = widen(nx) * nx + widen(ny) * ny;
+    const extended m = widen(nx) * nx + widen(ny) * ny;
 #else
     const double m_double = nx * nx + ny * ny;
     const float m = too_large_for_float(m_double) ? INFINITY : static_cast<float>(m_double);

@@ -7,6 +7,6 @@
 
 #include "common/arith.h"
 
-inline bool store_float_faults(long double v) { return too_large_for_float(v); }
+inline bool store_float_faults(extended v) { return too_large_for_float(v); }
 inline bool store_float_faults(double v) { return too_large_for_float(v); }
 inline bool store_float_faults(float v) { return std::isinf(v); }

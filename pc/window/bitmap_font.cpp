@@ -2,10 +2,7 @@
 
 #include "pc/window/utf8.h"
 
-#include <zlib.h>
-
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -101,25 +98,4 @@ int BitmapFont::glyph_for(char32_t character) const {
 bool BitmapFont::dot(int glyph, int x, int y) const {
   uint8_t byte = glyphs_[(size_t(glyph) * size_t(height_) + size_t(y)) * size_t(row_bytes_) + size_t(x / 8)];
   return byte & (0x80 >> (x % 8));
-}
-
-BitmapFont BitmapFont::load(const std::filesystem::path& file) {
-  // gzread passes an uncompressed file through unchanged.
-  std::unique_ptr<gzFile_s, int (*)(gzFile)> in(gzopen(file.c_str(), "rb"), gzclose);
-  if (!in) throw std::runtime_error("cannot open font " + file.string());
-  constexpr size_t limit = 16 << 20;  // no console font comes near this
-  std::vector<uint8_t> data;
-  uint8_t chunk[65536];
-  for (;;) {
-    int got = gzread(in.get(), chunk, sizeof chunk);
-    if (got < 0) throw std::runtime_error("cannot read font " + file.string());
-    if (got == 0) break;
-    data.insert(data.end(), chunk, chunk + got);
-    if (data.size() > limit) throw std::runtime_error("font file too large: " + file.string());
-  }
-  try {
-    return parse(data);
-  } catch (const std::runtime_error& error) {
-    throw std::runtime_error(file.string() + ": " + error.what());
-  }
 }

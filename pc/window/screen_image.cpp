@@ -15,21 +15,20 @@ constexpr uint32_t text_background = 0x000000;
 int cursor_first_line(int height) { return height * 13 / 16; }
 int cursor_last_line(int height) { return height * 14 / 16; }
 
-int glyph_of(const BitmapFont& font, char cell) {
-  auto code = static_cast<uint8_t>(cell);
+}  // namespace
+
+int text_screen_glyph(const BitmapFont& font, uint8_t code) {
   // A font without a Unicode table is laid out in the PC's own order.
   return font.has_unicode_table() ? font.glyph_for(cp437_to_unicode[code])
                                   : std::min<int>(code, font.glyph_count() - 1);
 }
-
-}  // namespace
 
 void draw_text_screen(const MonitorFrame& frame, const BitmapFont& font, bool cursor_on, PixelImage& image) {
   const int gw = font.width(), gh = font.height();
   image.resize(Console::cols * gw, Console::rows * gh);
   for (int row = 0; row < Console::rows; ++row) {
     for (int col = 0; col < Console::cols; ++col) {
-      int glyph = glyph_of(font, frame.cells[size_t(row * Console::cols + col)]);
+      int glyph = text_screen_glyph(font, static_cast<uint8_t>(frame.cells[size_t(row * Console::cols + col)]));
       bool cursor_here = cursor_on && row == frame.cursor_row && col == frame.cursor_col;
       for (int y = 0; y < gh; ++y) {
         bool cursor_line = cursor_here && y >= cursor_first_line(gh) && y <= cursor_last_line(gh);

@@ -22,6 +22,8 @@ struct PixelImage {
 
 inline constexpr uint32_t pixel_of(Rgb c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
 
+// The glyph of `font` that shows the code page 437 character `code`.
+int text_screen_glyph(const BitmapFont& font, uint8_t code);
 // The text screen in light grey on black, 80 x 25 glyphs of the font, with the
 // cursor (an underline on the glyph's 14th and 15th of 16 lines) when `cursor_on`.
 void draw_text_screen(const MonitorFrame& frame, const BitmapFont& font, bool cursor_on, PixelImage& image);

@@ -1,0 +1,170 @@
+#include "pc/web/web_presentation.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "pc/monitor_frame.h"
+#include "pc/web/browser_keys.h"
+#include "pc/web/page.h"
+#include "pc/web/pc_font.h"
+#include "pc/window/bitmap_font.h"
+#include "pc/window/cp437.h"
+#include "pc/window/screen_image.h"
+
+namespace {
+
+constexpr double refresh_interval_ms = 33;  // a capture at most this often unless urgent
+constexpr double yield_interval_ms = 15;    // the page's turn at least this often while drawing
+constexpr int key_poll_ms = 10;             // while waiting for a key, the page looks this often
+
+// Typed on the page, not yet fetched by the keyboard. The page's calls reach
+// these between the program's turns, never during them.
+std::deque<KeyWord> typed;
+std::vector<PointerClick> clicked;
+
+// What the last capture saw, to skip captures of an unchanged screen.
+struct Seen {
+  Shown shown = Shown::text;
+  uint64_t video = ~0ull, console = ~0ull;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+void append_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The text screen's 25 lines, trailing blanks removed, each ended by "\n".
+std::string text_lines(const Console& console) {
+  std::string lines;
+  for (int row = 0; row < Console::rows; ++row) {
+    std::string_view text = console.row_text(row);
+    const size_t end = text.find_last_not_of(' ');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+    for (const char cell : text) {
+      const auto code = static_cast<uint8_t>(cell);
+      append_utf8(code >= 0x20 && code < 0x7F ? char32_t(code) : cp437_to_unicode[code], lines);
+    }
+    lines.push_back('\n');
+  }
+  return lines;
+}
+
+class WebPresentation final : public Presentation {
+ public:
+  WebPresentation() : font_(BitmapFont::parse({pc_font_psf, pc_font_psf_size})) {}
+
+  bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
+  void fetch_clicks(std::vector<PointerClick>& clicks) override;
+  void refresh(const Monitor& monitor, bool urgent) override;
+  void show_status(std::string_view status) override { page_status(std::string(status)); }
+  void show_message(std::string_view line) override { page_message(std::string(line)); }
+  bool shows_messages() const override { return true; }
+  void bring_file(const std::string& name) override;
+  void print_written(const std::string& file) override;
+  void restore() override;
+
+ private:
+  void show(const Monitor& monitor);
+
+  const BitmapFont font_;
+  const Monitor* monitor_ = nullptr;  // the last one refreshed: it outlives its use here
+  MonitorFrame frame_;
+  PixelImage image_;
+  Seen seen_;
+  double last_capture_ = -1e9, last_yield_ = 0;
+  bool restored_ = false;
+};
+
+bool WebPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
+  if (wait) {
+    page_state("waiting");
+    while (typed.empty() && clicked.empty()) page_wait(key_poll_ms);
+    page_state("running");
+    last_yield_ = page_now();
+  } else if (const double now = page_now(); now - last_yield_ >= yield_interval_ms) {
+    page_wait(0);
+    last_yield_ = page_now();
+  }
+  keys.insert(keys.end(), typed.begin(), typed.end());
+  typed.clear();
+  return true;
+}
+
+void WebPresentation::fetch_clicks(std::vector<PointerClick>& clicks) {
+  clicks.insert(clicks.end(), clicked.begin(), clicked.end());
+  clicked.clear();
+}
+
+void WebPresentation::refresh(const Monitor& monitor, bool urgent) {
+  monitor_ = &monitor;
+  if (restored_) return;
+  const double now = page_now();
+  if (!urgent && now - last_capture_ < refresh_interval_ms) return;
+  const Seen seen{monitor.shown(), monitor.video().changes(), monitor.console().changes()};
+  // Hercules memory is written directly, without a count: always look again.
+  if (seen == seen_ && seen.shown != Shown::hercules) return;
+  seen_ = seen;
+  last_capture_ = now;
+  show(monitor);
+}
+
+void WebPresentation::show(const Monitor& monitor) {
+  capture_frame(monitor, monitor.phosphor(), frame_);
+  if (frame_.shown == Shown::text) {
+    draw_text_screen(frame_, font_, false, image_);
+    page_draw(image_.pixels.data(), image_.width, image_.height, frame_.cursor_row, frame_.cursor_col);
+  } else {
+    draw_picture(frame_.picture, image_);
+    page_draw(image_.pixels.data(), image_.width, image_.height, -1, -1);
+  }
+  page_text_screen(text_lines(monitor.console()));
+}
+
+void WebPresentation::bring_file(const std::string& name) {
+  struct stat info;
+  if (name.empty() || ::stat(name.c_str(), &info) == 0) return;
+  page_state("file");
+  page_bring_file(name);
+  page_state("running");
+  last_yield_ = page_now();
+}
+
+void WebPresentation::print_written(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const size_t slash = file.find_last_of('/');
+  page_download(slash == std::string::npos ? file : file.substr(slash + 1),
+                reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The program has ended: the monitor shows what the PC shows now (the text
+// screen, text mode having been restored), and stays so.
+void WebPresentation::restore() {
+  if (restored_) return;
+  if (monitor_ != nullptr) show(*monitor_);
+  restored_ = true;
+}
+
+}  // namespace
+
+std::unique_ptr<Presentation> make_web_presentation() { return std::make_unique<WebPresentation>(); }
+
+int cplane_key(const char* key, int held) {
+  const std::optional<KeyWord> word = bios_key_for_browser(key, static_cast<HeldModifiers>(held & 7));
+  if (!word) return 0;
+  typed.push_back(*word);
+  return 1;
+}
+
+void cplane_pointer(int x, int y, int take) { clicked.push_back({x, y, take != 0}); }
