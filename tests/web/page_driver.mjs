@@ -19,7 +19,7 @@
 //   ["time"]         waits; records the milliseconds from the last key to the wait
 //   ["end-key", NAME], ["end-text", TEXT], ["end-decline"]   as above, then waits for the ending
 // result: [{"id", "error" (or null), "prints": [{"file", "name", "text"}], "screens": [[25 lines]...],
-//           "state", "status", "message", "times": [ms...]}]
+//           "state", "status", "message", "times": [ms...], "seconds": the run's wall-clock time}]
 // ("text": the text screen when the print was made; "screens": the text screen at each ending.)
 import { chromium } from 'playwright-core';
 import { accessSync, constants, readFileSync } from 'node:fs';
@@ -110,7 +110,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function runOne(context, plan, run) {
   const result = { id: run.id, error: null, prints: [], screens: [], state: null, status: null, message: null,
-    times: [] };
+    times: [], seconds: 0 };
+  const started = Date.now();
   const timeout = run.timeout || 60000;
   const page = await context.newPage();
   if (run.viewport) await page.setViewportSize(run.viewport);
@@ -216,6 +217,7 @@ async function runOne(context, plan, run) {
   } finally {
     if (problems.length) result.error = [result.error, ...problems].filter(Boolean).join('; ');
     await page.close();
+    result.seconds = (Date.now() - started) / 1000;
   }
   return result;
 }

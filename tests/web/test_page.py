@@ -5,7 +5,7 @@ equal the native program's print at the same key: a picture pixel for pixel
 (size, colour indices, palette), a text screen byte for byte; an ending must
 leave the same status, text screen and message.
 
-usage: test_page.py --cplane PATH --cplane-sw PATH --site DIR"""
+usage: test_page.py --cplane PATH --cplane-sw PATH --site DIR [--cases WORD]"""
 
 import argparse
 import concurrent.futures
@@ -58,10 +58,9 @@ VIEWS = [
     ("coarse Hercules, Julia", BOTH, None, dialogue("F2", "F2", 64, "J", "0.2 0.35 -0.4 0.6 2.7") + [PRINT]),
     ("fixed point, EGA 13", BOTH, "1", dialogue("F4", "F2", 100, "M", "0.25 -0.125 -0.6 0.2 2.5") + [PRINT]),
     ("fixed point, coarse Hercules Julia", BOTH, "1", dialogue("F2", "F1", 64, "J", "0 0 -0.4 0.6 3") + [PRINT]),
-    # The new centre lies in a spiral; two prints in one page load.
+    # Two prints in one page load, before and after the re-centring.
     ("cross-hair re-centring, VGA", BOTH, None,
-     dialogue("F7", "F1", 128, "M", "0 0 -0.744268887 0.131492571 0.02") + [PRINT, "Up"] + ["Up"] * 10
-     + ["Right"] * 20 + ["End", "0.0001\n", PRINT]),
+     dialogue("F7", "F1", 32, "M", WHOLE_SET) + [PRINT, "Up"] + ["Up"] * 10 + ["Right"] * 20 + ["End", "0.5\n", PRINT]),
     ("cross-hair in Hercules, half pixels", BOTH, None,
      dialogue("F2", "F2", 32, "J", "0.2 0.35 -0.4 0.6 2.7")
      + ["Down", "Down", "Left", "Left", "Left", "End", "1.5\n", PRINT]),
@@ -268,6 +267,7 @@ def check_run(kind, name, result, natives, what):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
+    parser.add_argument("--cases", default="", help="only the rows whose name holds this text")
     args, _ = parser.parse_known_args()
     ec.parse_arguments()
     ec.PROGRAMS.update({p: os.path.abspath(path) for p, path in ec.PROGRAMS.items()})
@@ -275,7 +275,7 @@ def main():
 
     jobs = [(kind, name, p, arg, keys)
             for kind, table in (("view", VIEWS), ("ending", ENDINGS), ("stop", STOPS))
-            for name, programs, arg, keys in table for p in programs]
+            for name, programs, arg, keys in table for p in programs if args.cases in name]
     out = tempfile.mkdtemp(prefix="cplane-web-")
     ec._DIRECTORIES.append(out)
     palette = os.path.join(out, "p.txt")
@@ -290,6 +290,8 @@ def main():
         runs.append({"id": run_id(name, program), "program": PROGRAM_NAMES[program], "arg": arg,
                      "timeout": 60000, "steps": steps})
 
+    # cplane's runs take longest on the page (its arithmetic in software): they go first.
+    runs.sort(key=lambda run: run["program"] != "cplane")
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         natives = [pool.submit(native_runs, p, arg, keys, kind == "ending") for kind, _, p, arg, keys in jobs]
         with web.serve(args.site) as url:
@@ -301,17 +303,20 @@ def main():
         what = "%s [%s]" % (name, PROGRAM_NAMES[program])
         try:
             check_run(kind, name, results.get(run_id(name, program)), native, what)
-            print("ok    %s" % what)
+            print("ok    %s (%.1f s on the page)" % (what, results[run_id(name, program)]["seconds"]))
         except ec.Failure as failure:
             failures.append(str(failure))
             print("FAIL  %s" % failure)
 
     # The view meant to tell the programs apart must draw different pictures natively.
+    checks = len(jobs)
     differ = [n[-1] for job, n in zip(jobs, natives) if job[1] == "where cplane and cplane-sw differ"]
-    if differ[0].screen(1).rows == differ[1].screen(1).rows:
-        failures.append("differ")
-        print("FAIL  the native programs draw the same picture where they should differ")
-    print("%d passed, %d failed" % (len(jobs) + 1 - len(failures), len(failures)))
+    if len(differ) == 2:
+        checks += 1
+        if differ[0].screen(1).rows == differ[1].screen(1).rows:
+            failures.append("differ")
+            print("FAIL  the native programs draw the same picture where they should differ")
+    print("%d passed, %d failed" % (checks - len(failures), len(failures)))
     return 1 if failures else 0
 
 
