@@ -2,7 +2,8 @@
 below is typed on the page in headless Chromium with real key events and on the
 native program headless with the same keys. Every print the page downloads must
 equal the native program's print at the same key: a picture pixel for pixel
-(size, colour indices, palette), a text screen byte for byte; an ending must
+(size, colour indices, palette) with the same text chunks, a text screen byte
+for byte; an ending must
 leave the same status, text screen and message.
 
 usage: test_page.py --cplane PATH --cplane-sw PATH --site DIR [--cases WORD]"""
@@ -159,6 +160,8 @@ def same_png(got, want, what):
     bad = [(r, c, got.rows[r][c], want.rows[r][c]) for r in range(got.height) for c in range(got.width)
            if got.rows[r][c] != want.rows[r][c]]
     ec.check(not bad, "%s: %d pixels differ, first (row, col, page, native): %s" % (what, len(bad), bad[:6]))
+    # The view the print carries, and the keys that draw it again.
+    ec.check(got.text == want.text, "%s: text chunks differ: page %r, native %r" % (what, got.text, want.text))
 
 
 def trimmed(lines):
