@@ -8,7 +8,7 @@ to the page's wait after the picture, taken on the page's clock; the native time
 is the whole process less its start-up and dialogue (time_views.py's measure).
 Each is the median of --repeat runs; the spread is the slowest less the fastest.
 
-usage: time_page.py --build DIR [--site DIR] [--repeat K] [--views WORD]
+usage: time_page.py --build DIR [--site DIR] [--repeat K] [--views WORD] [--cpus LIST]
 (--site: the built page, default build-web/site; scripts/build-web builds it)"""
 import argparse
 import os
@@ -49,8 +49,12 @@ def main():
     parser.add_argument("--site", default=os.path.join(SOURCE, "build-web", "site"))
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--views", default="", help="only the views whose name holds this text")
+    parser.add_argument("--cpus", default="", help="cores to run on, e.g. 3 or 3,4 (the browser and the native "
+                                                    "program alike; default: any)")
     args = parser.parse_args()
     web.require_tools()
+    if args.cpus:
+        os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
 
     print(f"{'view':20} {'program':10} {'page s':>8} {'spread':>6} {'native s':>8} {'spread':>6} {'page/native':>11}")
     out = tempfile.mkdtemp(prefix="cplane-bench-")

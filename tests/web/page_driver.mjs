@@ -94,12 +94,20 @@ async function logLength(page) {
 
 // Waits for the state `wanted`; after a key (`mark`: the log's length before it),
 // for the state reached after the program took the key: the program runs when it
-// takes the keys typed so far, so a wait from before the key does not count.
+// takes the keys typed so far, so a wait from before the key does not count. An
+// ending while something else is awaited fails at once, and so does an error on
+// the page (page.failed, which rejects).
 async function waitForState(page, wanted, timeout, mark = null) {
-  await page.waitForFunction(([w, m]) => {
-    if (!document.body || document.body.dataset.state !== w) return false;
-    return m === null || window.cplaneStates.slice(m).some((s) => s.state !== 'waiting');
-  }, [wanted, mark], { timeout, polling: 10 });
+  const seen = await Promise.race([page.failed, page.waitForFunction(([w, m]) => {
+    const now = document.body && document.body.dataset.state;
+    if (now === 'ended' && w !== 'ended') return 'ended';
+    if (now !== w) return false;
+    return (m === null || window.cplaneStates.slice(m).some((s) => s.state !== 'waiting')) && now;
+  }, [wanted, mark], { timeout, polling: 10 })]);
+  if ((await seen.jsonValue()) !== wanted) {
+    const status = await page.evaluate(() => document.body.dataset.status);
+    throw new Error(`the program ended (status ${status}) where it should be ${wanted}`);
+  }
 }
 
 async function press(page, name) {
@@ -116,8 +124,15 @@ async function runOne(context, plan, run) {
   const page = await context.newPage();
   if (run.viewport) await page.setViewportSize(run.viewport);
   const problems = [];
-  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  page.on('crash', () => problems.push('the page crashed'));
+  let fail;
+  page.failed = new Promise((_, reject) => { fail = reject; });
+  page.failed.catch(() => {});
+  const problem = (what) => {
+    problems.push(what);
+    fail(new Error(what));
+  };
+  page.on('pageerror', (e) => problem('page error: ' + e.message));
+  page.on('crash', () => problem('the page crashed'));
   let keyAt = 0;
   let mark = null;  // the state log's length before the last key pressed at a wait
   // Each key is pressed when the program waits and has taken the key before: a key
@@ -215,7 +230,7 @@ async function runOne(context, plan, run) {
       // the page is gone
     }
   } finally {
-    if (problems.length) result.error = [result.error, ...problems].filter(Boolean).join('; ');
+    if (problems.length) result.error = [...new Set([...problems, result.error].filter(Boolean))].join('; ');
     await page.close();
     result.seconds = (Date.now() - started) / 1000;
   }

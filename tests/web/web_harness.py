@@ -66,7 +66,7 @@ def serve(site):
         server.server_close()
 
 
-def drive(url, out, runs, parallel=1, timeout=300):
+def drive(url, out, runs, parallel=1, timeout=270):
     """Plays the runs (see page_driver.mjs) on the page; returns {id: result}."""
     plan = {"url": url, "out": out, "parallel": parallel, "runs": runs}
     env = dict(os.environ)
