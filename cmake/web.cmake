@@ -19,7 +19,7 @@ add_link_options(-fexceptions)
 cplane_sources(WEB_PC_SOURCES pc)
 list(FILTER WEB_PC_SOURCES EXCLUDE REGEX "/pc/png_writer\\.cpp$")
 cplane_sources(WEB_PRESENTATION_SOURCES pc/web)
-list(FILTER WEB_PRESENTATION_SOURCES EXCLUDE REGEX "/pc/web/font_source_main\\.cpp$")
+list(FILTER WEB_PRESENTATION_SOURCES EXCLUDE REGEX "/pc/web/font_source(_main)?\\.cpp$")  # the native font tool
 add_library(cplane_pc STATIC ${WEB_PC_SOURCES} ${WEB_PRESENTATION_SOURCES}
             ${CMAKE_SOURCE_DIR}/pc/window/bitmap_font.cpp ${CMAKE_SOURCE_DIR}/pc/window/cp437.cpp
             ${CMAKE_SOURCE_DIR}/pc/window/screen_image.cpp ${CPLANE_WEB_FONT_SOURCE})

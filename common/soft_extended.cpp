@@ -172,15 +172,6 @@ SoftExtended add(SoftExtended a, SoftExtended b, bool subtract) {
 
 }  // namespace
 
-SoftExtended::SoftExtended(int32_t v) {
-  if (v == 0) return;
-  const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
-  const int shift = std::countl_zero(magnitude);
-  *this = pack(v < 0, 63 - shift + exponent_bias, magnitude << shift);
-}
-
-SoftExtended::SoftExtended(int16_t v) : SoftExtended(int32_t{v}) {}
-
 namespace {
 // Loads an IEEE binary format with the given field widths.
 SoftExtended load_binary(uint64_t bits, int fraction_bits, int exponent_bits) {
@@ -200,22 +191,21 @@ SoftExtended load_binary(uint64_t bits, int fraction_bits, int exponent_bits) {
 }
 }  // namespace
 
-SoftExtended::SoftExtended(float v) {
+SoftExtended soft_extended_detail::load_float_any(float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  *this = load_binary(bits, 23, 8);
+  return load_binary(bits, 23, 8);
 }
 
-SoftExtended::SoftExtended(double v) {
+SoftExtended soft_extended_detail::load_double_any(double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  *this = load_binary(bits, 52, 11);
+  return load_binary(bits, 52, 11);
 }
 
-SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b, false); }
-SoftExtended operator-(SoftExtended a, SoftExtended b) { return add(a, b, true); }
+SoftExtended soft_extended_detail::add_any(SoftExtended a, SoftExtended b, bool subtract) { return add(a, b, subtract); }
 
-SoftExtended operator*(SoftExtended a, SoftExtended b) {
+SoftExtended soft_extended_detail::multiply_any(SoftExtended a, SoftExtended b) {
   const Unpacked ua = unpack(a);
   const Unpacked ub = unpack(b);
   if (either_unsupported(ua, ub)) return default_nan;
@@ -255,15 +245,8 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
   return round_to_extended(negative, exponent, (high << 64) | low | sticky);
 }
 
-SoftExtended operator-(SoftExtended a) {
-  return SoftExtended::from_bits(static_cast<uint16_t>(a.sign_exponent() ^ sign_bit), a.significand());
-}
-SoftExtended abs(SoftExtended a) {
-  return SoftExtended::from_bits(static_cast<uint16_t>(a.sign_exponent() & exponent_mask), a.significand());
-}
-
 namespace {
-enum class Order { less, equal, greater, unordered };
+using soft_extended_detail::Order;
 
 Order compare(SoftExtended a, SoftExtended b) {
   const Unpacked ua = unpack(a);
@@ -285,17 +268,7 @@ Order compare(SoftExtended a, SoftExtended b) {
 }
 }  // namespace
 
-bool operator==(SoftExtended a, SoftExtended b) { return compare(a, b) == Order::equal; }
-bool operator<(SoftExtended a, SoftExtended b) { return compare(a, b) == Order::less; }
-bool operator<=(SoftExtended a, SoftExtended b) {
-  const Order o = compare(a, b);
-  return o == Order::less || o == Order::equal;
-}
-bool operator>(SoftExtended a, SoftExtended b) { return compare(a, b) == Order::greater; }
-bool operator>=(SoftExtended a, SoftExtended b) {
-  const Order o = compare(a, b);
-  return o == Order::greater || o == Order::equal;
-}
+Order soft_extended_detail::compare_any(SoftExtended a, SoftExtended b) { return compare(a, b); }
 bool is_nan(SoftExtended a) {
   const Kind k = unpack(a).kind;
   return k == Kind::nan || k == Kind::unsupported;
@@ -329,7 +302,7 @@ StoredReal<uint64_t> store_binary(SoftExtended v, Format f, int exponent_bits) {
 }
 }  // namespace
 
-StoredReal<float> store_to_float(SoftExtended v) {
+StoredReal<float> soft_extended_detail::store_float_any(SoftExtended v) {
   const StoredReal<uint64_t> s = store_binary(v, float_format, 8);
   const uint32_t bits = static_cast<uint32_t>(s.value);
   float f;
@@ -337,15 +310,13 @@ StoredReal<float> store_to_float(SoftExtended v) {
   return {f, s.overflow};
 }
 
-StoredReal<double> store_to_double(SoftExtended v) {
+StoredReal<double> soft_extended_detail::store_double_any(SoftExtended v) {
   const StoredReal<uint64_t> s = store_binary(v, double_format, 11);
   double d;
   std::memcpy(&d, &s.value, sizeof d);
   return {d, s.overflow};
 }
 
-SoftExtended::operator float() const { return store_to_float(*this).value; }
-SoftExtended::operator double() const { return store_to_double(*this).value; }
 
 namespace {
 // The magnitude of v rounded to an integer, or nothing when it is 2^64 or more

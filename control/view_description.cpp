@@ -34,11 +34,7 @@ std::string display_mode_name() {
 
 const char* plane_name(PlaneKind plane) { return plane == plane_julia ? "Julia" : "Mandelbrot"; }
 
-#if defined(__EMSCRIPTEN__)
-// This C++ library has no to_chars for float: the same text, made from the
-// fewest significant digits that read back as the value, in fixed or scientific
-// notation, whichever is shorter (fixed on a tie).
-std::string real_text(float value) {
+std::string shortest_real_text(float value) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   char scientific[32];
@@ -56,26 +52,26 @@ std::string real_text(float value) {
   std::string fixed = negative ? "-" : "";
   if (exponent < 0) {
     fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  } else if (const size_t whole = static_cast<size_t>(exponent) + 1; digits.size() <= whole) {
+    // A whole number: its exact digits are no longer than the padded ones.
+    char exact[48];
+    std::snprintf(exact, sizeof exact, "%.0f", static_cast<double>(value));
+    fixed = exact;
   } else {
-    const size_t whole = static_cast<size_t>(exponent) + 1;
-    if (digits.size() <= whole) {
-      // A whole number: its exact digits are no longer than the padded ones.
-      char exact[48];
-      std::snprintf(exact, sizeof exact, "%.0f", static_cast<double>(value));
-      fixed = exact;
-    } else {
-      fixed += digits.substr(0, whole) + "." + digits.substr(whole);
-    }
+    fixed += digits.substr(0, whole) + "." + digits.substr(whole);
   }
   return fixed.size() <= text.size() ? fixed : text;
 }
-#else
+
 std::string real_text(float value) {
+#if defined(__EMSCRIPTEN__)
+  return shortest_real_text(value);  // this C++ library has no to_chars for float
+#else
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
-}
 #endif
+}
 
 std::string function_key_name(uint8_t code) {
   if (code < key::f1 || code > key::f10) return "";

@@ -19,5 +19,10 @@ const char* plane_name(PlaneKind plane);
 // A single-precision value as the shortest decimal that a correctly rounded
 // conversion turns back into the same value ("-0.8", "3.4028235e+38").
 std::string real_text(float value);
+// The same text made with printf and strtof, for C++ libraries without
+// to_chars for float (the browser build's): the fewest significant digits that
+// read back as the value, in fixed or scientific notation, whichever is
+// shorter (fixed on a tie); "inf", "-inf", "nan", "-nan" for the others.
+std::string shortest_real_text(float value);
 // "F1" .. "F10" for the function key codes 59 .. 68; "" for other codes.
 std::string function_key_name(uint8_t code);

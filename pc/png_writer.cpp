@@ -156,16 +156,8 @@ struct TextChunks {
 bool encode_indexed_png(const IndexedFrame& picture, const PngOptions& options, std::string& png,
                         std::string& error) {
   png.clear();
-  if (picture.empty() || picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
-    error = "no picture to write";
-    return false;
-  }
-  const int colours = options.colours > 0 ? options.colours
-                                          : *std::max_element(picture.pixels.begin(), picture.pixels.end()) + 1;
-  if (colours > 256) {
-    error = "more than 256 colours";
-    return false;
-  }
+  const int colours = png_palette_size(picture, options, error);
+  if (colours == 0) return false;
   TextChunks chunks(options.text);
   PngPlan plan{};
   plan.width = static_cast<png_uint_32>(picture.width);

@@ -22,6 +22,11 @@ struct PngOptions {
   const PngTextPairs* text = nullptr;
 };
 
+// The palette entries the file of `picture` holds (options.colours, or up to
+// the highest index used), or 0 with the reason in `error` when there is no
+// picture to write or more than 256 entries.
+int png_palette_size(const IndexedFrame& picture, const PngOptions& options, std::string& error);
+
 // Sets `png` to the file's bytes. On failure (an empty picture, a bad palette
 // size, no memory) returns false with libpng's reason in `error`; nothing is
 // ever written to standard error.

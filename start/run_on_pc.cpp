@@ -1,5 +1,9 @@
 #include "start/run_on_pc.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -65,7 +69,10 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   install_pc(nullptr);
 #ifdef __EMSCRIPTEN__
   // In the browser, main's return value is lost once the program has given the
-  // page its turn (Asyncify): the page hears the status through exit.
+  // page its turn (Asyncify): the page hears the status through exit, called
+  // from a turn of the page's timer, where the runtime takes exit's unwinding
+  // as the end it is (not from a promise's, where it would be an error).
+  emscripten_sleep(0);
   std::exit(status);
 #endif
   return status;

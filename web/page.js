@@ -1,5 +1,6 @@
 // The page around cplane and cplane-sw built for WebAssembly: it runs the
-// program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument),
+// program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument,
+// &hercules=white|green|amber for the phosphor of Hercules dots),
 // shows the PC's monitor on the canvas, types the keys pressed on it (and the
 // on-screen keys), downloads the screen prints, brings in the files the
 // program asks for, and offers to start again when the program has ended.
@@ -7,25 +8,26 @@
 // For tests: document.body.dataset.state is "loading", "running", "waiting"
 // (for a key or a typed line), "file" (asking for a file the program opens:
 // a file input, answered through the file chooser) or "ended";
-// dataset.status the exit status;
-// window.cplaneText() the text screen as 25 lines.
+// dataset.status the exit status; window.cplaneText() the text screen as an
+// array of 25 lines (trailing blanks removed, as a text print has them);
+// window.cplaneAddFile(name, bytes) gives the page a file as a drop does.
 import { encode } from 'fast-png';
 
 const params = new URLSearchParams(location.search);
 const program = params.get('program') === 'cplane-sw' ? 'cplane-sw' : 'cplane';
 const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
+const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d');
 const $ = id => document.getElementById(id);
 
 const cursorBlinkMs = 267;  // the cursor's phase, as on the VGA
-const textForeground = '#aaaaaa';
 
 let instance = null;   // the running program's module; null when none runs
 let textLines = [];    // the text screen, as the program last showed it
-let shown = null;      // {image, cursorRow, cursorCol}: what the canvas shows
+let shown = null;      // {image, withCursor}: what the canvas shows (the text screen in both cursor phases)
 let cursorOn = true;
 // Files the user gave the page (dropped, or picked for the program) and the
 // prints it made: each run finds them in its file system, so that prints go
@@ -34,20 +36,39 @@ const keptFiles = new Map();
 
 function setState(state) { document.body.dataset.state = state; }
 
+// The program waiting for a key or a click: woken by the next one.
+let wakeProgram = null;
+function inputArrived() {
+  const wake = wakeProgram;
+  wakeProgram = null;
+  if (wake) wake();
+}
+// One turn of the page for the drawing program: a message to itself comes back
+// after the input and drawing waiting now, without a timer's delay (which is
+// at least 4 ms, and a second in a hidden tab).
+const turns = new MessageChannel();
+const turnsWaiting = [];
+turns.port1.onmessage = () => turnsWaiting.shift()();
+function nextTurn() {
+  return new Promise(resolve => {
+    turnsWaiting.push(resolve);
+    turns.port2.postMessage(0);
+  });
+}
+
+function nextInput(ms) {
+  return new Promise(resolve => {
+    const timer = setTimeout(() => { wakeProgram = null; resolve(); }, ms);
+    wakeProgram = () => { clearTimeout(timer); resolve(); };
+  });
+}
+
 function drawShown() {
-  if (!shown) return;
-  context.putImageData(shown.image, 0, 0);
-  if (shown.cursorRow >= 0 && cursorOn) {
-    const cellWidth = shown.image.width / 80, cellHeight = shown.image.height / 25;
-    context.fillStyle = textForeground;
-    // The underline on the glyph's 14th and 15th of 16 lines.
-    const first = Math.floor(cellHeight * 13 / 16), last = Math.floor(cellHeight * 14 / 16);
-    context.fillRect(shown.cursorCol * cellWidth, shown.cursorRow * cellHeight + first, cellWidth, last - first + 1);
-  }
+  if (shown) context.putImageData(cursorOn && shown.withCursor ? shown.withCursor : shown.image, 0, 0);
 }
 setInterval(() => {
   cursorOn = !cursorOn;
-  if (shown && shown.cursorRow >= 0) drawShown();
+  if (shown && shown.withCursor) drawShown();
 }, cursorBlinkMs);
 
 function writeKeptFile(fs, name, bytes) {
@@ -69,10 +90,10 @@ function download(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-// A key- or text-chunk of the native print: 1 to 79 printable Latin-1
-// characters, no leading, trailing or double spaces.
+// A key of a text chunk as the native print takes it: 1 to 79 printable
+// ASCII characters, no leading, trailing or double spaces.
 function usableKey(key) {
-  return /^[\x21-\x7e\xa1-\xff]([\x20-\x7e\xa1-\xff]{0,77}[\x21-\x7e\xa1-\xff])?$/.test(key) && !key.includes('  ');
+  return /^[\x21-\x7e]([\x20-\x7e]{0,77}[\x21-\x7e])?$/.test(key) && !key.includes('  ');
 }
 
 // The indexed PNG of a screen print: its indices, its palette of RGB triples,
@@ -125,23 +146,31 @@ function bringFile(module, name) {
   });
 }
 
+// 0x00RRGGBB pixels into the canvas image `image`.
+function imageOf(pixels, image) {
+  const rgba = image.data;
+  for (let i = 0, o = 0; i < pixels.length; ++i, o += 4) {
+    const p = pixels[i];
+    rgba[o] = p >>> 16 & 255;
+    rgba[o + 1] = p >>> 8 & 255;
+    rgba[o + 2] = p & 255;
+    rgba[o + 3] = 255;
+  }
+  return image;
+}
+
 function pageFor(getModule) {
   return {
-    draw(pixels, width, height, cursorRow, cursorCol) {
+    draw(pixels, withCursor, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
       }
-      const image = context.createImageData(width, height);
-      const rgba = image.data;
-      for (let i = 0, o = 0; i < pixels.length; ++i, o += 4) {
-        const p = pixels[i];
-        rgba[o] = p >>> 16 & 255;
-        rgba[o + 1] = p >>> 8 & 255;
-        rgba[o + 2] = p & 255;
-        rgba[o + 3] = 255;
-      }
-      shown = { image, cursorRow, cursorCol };
+      const reuse = shown && shown.image.width === width && shown.image.height === height;
+      shown = {
+        image: imageOf(pixels, reuse ? shown.image : context.createImageData(width, height)),
+        withCursor: withCursor && imageOf(withCursor, reuse && shown.withCursor ? shown.withCursor : context.createImageData(width, height)),
+      };
       cursorOn = true;
       drawShown();
     },
@@ -151,6 +180,8 @@ function pageFor(getModule) {
     state(state) { setState(state); },
     download,
     bringFile(name) { return bringFile(getModule(), name); },
+    nextInput,
+    nextTurn,
     encodePng,
   };
 }
@@ -166,16 +197,33 @@ function typeKey(key, held) {
   // The program has a key to read: it is running until it waits again, so a
   // test that waits for "waiting" after typing sees the answer taken.
   if (taken && document.body.dataset.state === 'waiting') setState('running');
+  if (taken) inputArrived();
   return taken;
 }
 
-canvas.addEventListener('keydown', event => {
+function keyDown(event) {
   if (event.isComposing) return;
   const held = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
   if (typeKey(event.key, held)) event.preventDefault();
+}
+canvas.addEventListener('keydown', keyDown);
+
+// A touch screen's keyboard, through a text field: its key presses where they
+// name a key, else the text it puts into the field, one character at a time.
+const typing = $('typing');
+typing.addEventListener('keydown', keyDown);
+typing.addEventListener('input', () => {
+  for (const character of typing.value) typeKey(character, 0);
+  typing.value = '';
+});
+$('keyboard').addEventListener('click', () => typing.focus());
+
+$('full-screen').addEventListener('click', () => {
+  const monitor = $('monitor');
+  if (monitor.requestFullscreen) monitor.requestFullscreen().then(() => canvas.focus(), () => {});
 });
 
-for (const button of document.querySelectorAll('#keys button')) {
+for (const button of document.querySelectorAll('#keys button[data-key]')) {
   // The canvas keeps the focus, so typing goes on where the touch left off.
   button.addEventListener('pointerdown', event => event.preventDefault());
   button.addEventListener('click', () => {
@@ -188,13 +236,14 @@ for (const button of document.querySelectorAll('#keys button')) {
 // of a double click takes the point.
 canvas.addEventListener('click', event => {
   canvas.focus();
-  if (!instance || !shown || shown.cursorRow >= 0 || event.button !== 0) return;
+  if (!instance || !shown || shown.withCursor || event.button !== 0) return;
   const box = canvas.getBoundingClientRect();
   const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
   const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
   if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
   instance._cplane_pointer(x, y, event.detail === 2 ? 1 : 0);
   if (document.body.dataset.state === 'waiting') setState('running');
+  inputArrived();
 });
 
 document.addEventListener('dragover', event => {
@@ -202,15 +251,16 @@ document.addEventListener('dragover', event => {
   document.body.classList.add('dropping');
 });
 document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+// A file the user gives the page: there for the program under its name.
+function addFile(name, bytes) {
+  keptFiles.set(name, bytes);
+  if (instance) writeKeptFile(instance.FS, name, bytes);
+  $('message').textContent = `${name} is there for the program to open`;
+}
 document.addEventListener('drop', async event => {
   event.preventDefault();
   document.body.classList.remove('dropping');
-  for (const file of event.dataTransfer.files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    keptFiles.set(file.name, bytes);
-    if (instance) writeKeptFile(instance.FS, file.name, bytes);
-    $('message').textContent = `${file.name} is there for the program to open`;
-  }
+  for (const file of event.dataTransfer.files) addFile(file.name, new Uint8Array(await file.arrayBuffer()));
   canvas.focus();
 });
 
@@ -237,8 +287,15 @@ async function start() {
   $('message').textContent = '';
   document.body.dataset.status = '';
   setState('loading');
-  // The program's module sits beside the page (not bundled with it).
-  const factory = (await import(new URL(`./${program}.js`, import.meta.url).href)).default;
+  let factory;
+  try {
+    // The program's module sits beside the page (not bundled with it).
+    factory = (await import(new URL(`./${program}.js`, import.meta.url).href)).default;
+  } catch (error) {
+    errorLine(`${program} could not be loaded: ${error.message}`);
+    setState('ended');
+    return;
+  }
   let module = null;
   await factory({
     arguments: programArguments,
@@ -248,6 +305,7 @@ async function start() {
     preRun: [m => {
       instance = module = m;
       m.ENV.CPLANE_THREADS = '1';  // one thread: the page has no workers for the rows
+      if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
       for (const [name, bytes] of keptFiles) writeKeptFile(m.FS, name, bytes);
     }],
     onExit: status => { instance = null; ended(status); },
@@ -260,6 +318,10 @@ $('again').addEventListener('click', () => { start(); canvas.focus(); });
 for (const link of document.querySelectorAll('#programs a')) {
   if (link.dataset.program === program && link.dataset.arg === (arg ?? '')) link.setAttribute('aria-current', 'page');
 }
+
+// As a dropped file: `bytes` an array of byte values or a string.
+window.cplaneAddFile = (name, bytes) =>
+  addFile(name, typeof bytes === 'string' ? new TextEncoder().encode(bytes) : Uint8Array.from(bytes));
 
 window.cplaneText = () => {
   const lines = textLines.slice(0, 25);

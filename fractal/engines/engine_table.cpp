@@ -10,7 +10,10 @@ namespace {
 // Per path: the per-point kernel first, then the engines fastest_engine chooses.
 const EngineEntry engine_table[] = {
     {"per-point", ArithPath::real, per_point_engine, false},
-    {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2
+    {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2, on the x87 in cplane
+#if defined(CPLANE_ARITH_EXTENDED)
+    {"checked-8", ArithPath::real, real_checked_double_row, false},  // cplane without the x87
+#endif
 // The AVX2 engines are built for x86-64 only; cplane's falls back to the
 // coprocessor, so a build on the software extended type goes without it.
 #if defined(__x86_64__) && defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
@@ -47,6 +50,10 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // vectors already fill this Zen 1's vector pipes (a third gained nothing).
 // The windowed AVX2 engines of cplane-sw and fixed point interleave as many
 // vectors as hide one iteration's latency (five and four).
+// Without the x87 format (the software extended type) cplane runs its checked
+// doubles in portable code, about 100 times faster than the software type's
+// four lanes; with the x87 but without AVX2 the coprocessor's four lanes stay,
+// 2.5x faster than the portable doubles on this machine.
 RowEngine fastest_engine(ArithPath path) {
   if (simd_switched_off()) return per_point_engine;
 #if defined(__x86_64__)
@@ -61,5 +68,9 @@ RowEngine fastest_engine(ArithPath path) {
 #else
   if (path == ArithPath::fixed) return fixed_row_scalar_points;
 #endif
+#if defined(CPLANE_ARITH_EXTENDED) && (defined(CPLANE_SOFT_EXTENDED) || !defined(__x86_64__))
+  return real_checked_double_row;
+#else
   return real_row_scalar;
+#endif
 }

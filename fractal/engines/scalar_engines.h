@@ -8,5 +8,10 @@
 
 // The real path, four points in flight.
 void real_row_scalar(const RowInputs& row, uint8_t* bands);
+#if defined(CPLANE_ARITH_EXTENDED)
+// cplane's real path in checked double precision, eight points in flight, each
+// iteration whose check fails done in the extended type (checked_double_step.h).
+void real_checked_double_row(const RowInputs& row, uint8_t* bands);
+#endif
 // The fixed-point path, one point after the other.
 void fixed_row_scalar_points(const RowInputs& row, uint8_t* bands);

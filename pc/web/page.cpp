@@ -5,8 +5,9 @@
 #include <cstdlib>
 
 // clang-format off
-EM_JS(void, js_page_draw, (const uint32_t* pixels, int width, int height, int cursor_row, int cursor_col), {
-  Module.page.draw(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height, cursor_row, cursor_col);
+EM_JS(void, js_page_draw, (const uint32_t* pixels, const uint32_t* with_cursor, int width, int height), {
+  const image = at => at ? HEAPU32.subarray(at >> 2, (at >> 2) + width * height) : null;
+  Module.page.draw(image(pixels), image(with_cursor), width, height);
 });
 EM_JS(void, js_page_text_screen, (const char* lines), { Module.page.textScreen(UTF8ToString(lines)); });
 EM_JS(void, js_page_status, (const char* status), { Module.page.status(UTF8ToString(status)); });
@@ -16,6 +17,8 @@ EM_JS(void, js_page_download, (const char* name, const uint8_t* bytes, size_t si
   Module.page.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
 EM_ASYNC_JS(void, js_page_bring_file, (const char* name), { await Module.page.bringFile(UTF8ToString(name)); });
+EM_ASYNC_JS(void, js_page_wait_for_input, (int ms), { await Module.page.nextInput(ms); });
+EM_ASYNC_JS(void, js_page_take_turn, (), { await Module.page.nextTurn(); });
 EM_JS(double, js_page_now, (), { return performance.now(); });
 // Returns a malloc'ed buffer (its size at *size) or 0 with the reason in *size's place as a string.
 EM_JS(uint8_t*, js_page_encode_png, (const uint8_t* pixels, int width, int height, const uint8_t* palette, int colours,
@@ -39,8 +42,8 @@ EM_JS(uint8_t*, js_page_encode_png, (const uint8_t* pixels, int width, int heigh
 });
 // clang-format on
 
-void page_draw(const uint32_t* pixels, int width, int height, int cursor_row, int cursor_col) {
-  js_page_draw(pixels, width, height, cursor_row, cursor_col);
+void page_draw(const uint32_t* pixels, const uint32_t* with_cursor, int width, int height) {
+  js_page_draw(pixels, with_cursor, width, height);
 }
 void page_text_screen(const std::string& lines) { js_page_text_screen(lines.c_str()); }
 void page_status(const std::string& status) { js_page_status(status.c_str()); }
@@ -50,7 +53,8 @@ void page_download(const std::string& name, const uint8_t* bytes, size_t size) {
   js_page_download(name.c_str(), bytes, size);
 }
 void page_bring_file(const std::string& name) { js_page_bring_file(name.c_str()); }
-void page_wait(int ms) { emscripten_sleep(static_cast<unsigned>(ms)); }
+void page_take_turn() { js_page_take_turn(); }
+void page_wait_for_input(int ms) { js_page_wait_for_input(ms); }
 double page_now() { return js_page_now(); }
 
 bool page_encode_png(const uint8_t* pixels, int width, int height, const uint8_t* palette, int colours,

@@ -1,6 +1,6 @@
 // The page around the program (web/page.js), as the browser build calls it:
 // each function hands something to the page's object `Module.page` or asks it
-// for something. Only page_wait and page_bring_file give the page its turn
+// for something. Only page_take_turn, page_wait_for_input and page_bring_file give the page its turn
 // (through Asyncify); the others return at once.
 #pragma once
 
@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
-// Shows an image of 0x00RRGGBB pixels on the canvas. For the text screen,
-// `cursor_row` and `cursor_col` say where the page blinks the cursor (-1: none).
-void page_draw(const uint32_t* pixels, int width, int height, int cursor_row, int cursor_col);
+// Shows an image of width x height 0x00RRGGBB pixels on the canvas. For the
+// text screen, `with_cursor` is the same with the cursor shown, and the page
+// blinks between the two; nullptr for a picture.
+void page_draw(const uint32_t* pixels, const uint32_t* with_cursor, int width, int height);
 // The text screen as 25 lines of UTF-8 (for window.cplaneText).
 void page_text_screen(const std::string& lines);
 void page_status(const std::string& status);
@@ -24,8 +25,11 @@ void page_download(const std::string& name, const uint8_t* bytes, size_t size);
 // file picker) and puts it into the file system under that name; returns when
 // it is there or the user declined.
 void page_bring_file(const std::string& name);
-// Gives the page its turn for `ms` milliseconds (0: as soon as it has had it).
-void page_wait(int ms);
+// Gives the page one turn: what it has to do now (input, drawing), then back.
+void page_take_turn();
+// Gives the page its turn until a key or a click arrives, or `ms` milliseconds
+// have passed.
+void page_wait_for_input(int ms);
 // Milliseconds on the page's clock.
 double page_now();
 // An indexed PNG of the picture made by the page (fast-png): `palette` holds

@@ -2,7 +2,6 @@
 // palette as the libpng writer, the file made by the page (fast-png). Text
 // chunks go in as tEXt where the value is Latin-1 text; fast-png writes no iTXt,
 // so a pair with other characters is left out.
-#include <algorithm>
 #include <array>
 
 #include "pc/png_writer.h"
@@ -11,16 +10,8 @@
 bool encode_indexed_png(const IndexedFrame& picture, const PngOptions& options, std::string& png,
                         std::string& error) {
   png.clear();
-  if (picture.empty() || picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
-    error = "no picture to write";
-    return false;
-  }
-  const int colours = options.colours > 0 ? options.colours
-                                          : *std::max_element(picture.pixels.begin(), picture.pixels.end()) + 1;
-  if (colours > 256) {
-    error = "more than 256 colours";
-    return false;
-  }
+  const int colours = png_palette_size(picture, options, error);
+  if (colours == 0) return false;
   std::array<uint8_t, 3 * 256> palette{};
   for (int i = 0; i < colours; ++i) {
     palette[3 * i] = picture.palette[i].r;

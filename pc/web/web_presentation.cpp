@@ -17,7 +17,7 @@ namespace {
 
 constexpr double refresh_interval_ms = 33;  // a capture at most this often unless urgent
 constexpr double yield_interval_ms = 15;    // the page's turn at least this often while drawing
-constexpr int key_poll_ms = 10;             // while waiting for a key, the page looks this often
+constexpr int key_wait_ms = 1000;           // a wait for a key looks again at least this often
 
 // Typed on the page, not yet fetched by the keyboard. The page's calls reach
 // these between the program's turns, never during them.
@@ -80,20 +80,21 @@ class WebPresentation final : public Presentation {
   const BitmapFont font_;
   const Monitor* monitor_ = nullptr;  // the last one refreshed: it outlives its use here
   MonitorFrame frame_;
-  PixelImage image_;
+  PixelImage image_, with_cursor_;
   Seen seen_;
   double last_capture_ = -1e9, last_yield_ = 0;
   bool restored_ = false;
 };
 
 bool WebPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
-  if (wait) {
+  if (wait && typed.empty() && clicked.empty()) {
+    // Waiting on the user: nothing typed ahead.
     page_state("waiting");
-    while (typed.empty() && clicked.empty()) page_wait(key_poll_ms);
+    while (typed.empty() && clicked.empty()) page_wait_for_input(key_wait_ms);
     page_state("running");
     last_yield_ = page_now();
   } else if (const double now = page_now(); now - last_yield_ >= yield_interval_ms) {
-    page_wait(0);
+    page_take_turn();
     last_yield_ = page_now();
   }
   keys.insert(keys.end(), typed.begin(), typed.end());
@@ -122,11 +123,13 @@ void WebPresentation::refresh(const Monitor& monitor, bool urgent) {
 void WebPresentation::show(const Monitor& monitor) {
   capture_frame(monitor, monitor.phosphor(), frame_);
   if (frame_.shown == Shown::text) {
+    // Both of the cursor's phases, so that the page blinks it with no call here.
     draw_text_screen(frame_, font_, false, image_);
-    page_draw(image_.pixels.data(), image_.width, image_.height, frame_.cursor_row, frame_.cursor_col);
+    draw_text_screen(frame_, font_, true, with_cursor_);
+    page_draw(image_.pixels.data(), with_cursor_.pixels.data(), image_.width, image_.height);
   } else {
     draw_picture(frame_.picture, image_);
-    page_draw(image_.pixels.data(), image_.width, image_.height, -1, -1);
+    page_draw(image_.pixels.data(), nullptr, image_.width, image_.height);
   }
   page_text_screen(text_lines(monitor.console()));
 }

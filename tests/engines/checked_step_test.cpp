@@ -1,7 +1,7 @@
-// cplane's checked double-precision iteration against the same iteration in
-// long double, on operands placed at the rounding boundaries its checks guard:
-// t at a midpoint between floats, y' at a midpoint between doubles, m at 4,
-// signed zeros and tiny values.
+// cplane's checked double-precision iteration (the AVX2 lanes and the portable
+// one) against the same iteration in long double, on operands placed at the
+// rounding boundaries its checks guard: t at a midpoint between floats, y' at a
+// midpoint between doubles, m at 4, signed zeros and tiny values.
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fractal/engines/avx2_engines.h"
+#include "fractal/engines/checked_double_step.h"
 #include "fractal/engines/checked_step_avx2.h"
 #include "fractal/engines/scalar_kernels.h"
 
@@ -41,6 +42,19 @@ struct PathCounts {
   int exact_lanes = 0;  // lanes whose y' the quick check left to the exact emulation
 };
 
+using CheckedSteps = void (*)(const double* x, const double* y, const double* cr, const double* ci, float* t,
+                             double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
+struct Implementation {
+  const char* name;
+  CheckedSteps steps;
+  bool needs_avx2;
+};
+const Implementation implementations[] = {
+    {"Avx2", checked_real_step_avx2, true},
+    {"Portable", checked_double_steps, false},
+};
+CheckedSteps checked_steps = nullptr;  // the implementation under test
+
 // Runs the operands four at a time and compares every result bit for bit;
 // returns how many lanes fell back to the coprocessor.
 int expect_extended_results(const std::vector<Operands>& all, const std::string& what, PathCounts* counts = nullptr) {
@@ -53,7 +67,7 @@ int expect_extended_results(const std::vector<Operands>& all, const std::string&
       const Operands& o = all[first + k];
       x[k] = o.x, y[k] = o.y, cr[k] = o.cr, ci[k] = o.ci;
     }
-    checked_real_step_avx2(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes);
+    checked_steps(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes);
     if (counts) counts->fallbacks = fallbacks, counts->exact_lanes = exact_lanes;
     for (int k = 0; k < 4; ++k) {
       const Expected e = extended_iteration(all[first + k]);
@@ -67,10 +81,11 @@ int expect_extended_results(const std::vector<Operands>& all, const std::string&
   return fallbacks;
 }
 
-class CheckedStep : public testing::Test {
+class CheckedStep : public testing::TestWithParam<Implementation> {
  protected:
   void SetUp() override {
-    if (!cpu_has_avx2()) GTEST_SKIP() << "no AVX2";
+    if (GetParam().needs_avx2 && !cpu_has_avx2()) GTEST_SKIP() << "no AVX2";
+    checked_steps = GetParam().steps;
   }
   float random_float(double lo, double hi) {
     return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng));
@@ -86,7 +101,7 @@ class CheckedStep : public testing::Test {
 };
 
 // cr puts (x*x - y*y) + cr within a few double ulps of a midpoint between floats.
-TEST_F(CheckedStep, TNearAMidpointBetweenFloats) {
+TEST_P(CheckedStep, TNearAMidpointBetweenFloats) {
   std::vector<Operands> all;
   for (int n = 0; n < 40000; ++n) {
     const double x = random_float(-2, 2), y = random_double(-2, 2);
@@ -100,7 +115,7 @@ TEST_F(CheckedStep, TNearAMidpointBetweenFloats) {
 
 // ci puts fl64(2xy) + ci within a few 2^-64 steps of a midpoint between doubles,
 // on either side of ordinary doubles and of powers of two.
-TEST_F(CheckedStep, YNearAMidpointBetweenDoubles) {
+TEST_P(CheckedStep, YNearAMidpointBetweenDoubles) {
   std::vector<Operands> all;
   for (int n = 0; n < 40000; ++n) {
     const double x = random_float(-2, 2);
@@ -124,7 +139,7 @@ TEST_F(CheckedStep, YNearAMidpointBetweenDoubles) {
 // are half as far apart): around the quick check's margin, where it must hand
 // the closest lanes to the exact emulation (a margin too small lets the
 // kernel's second rounding disagree with the single one).
-TEST_F(CheckedStep, YAroundTheQuickChecksMargin) {
+TEST_P(CheckedStep, YAroundTheQuickChecksMargin) {
   std::vector<Operands> all;
   for (int n = 0; n < 40000; ++n) {
     const double x = random_float(-2, 2), y = random_double(-2, 2);
@@ -148,7 +163,7 @@ TEST_F(CheckedStep, YAroundTheQuickChecksMargin) {
 // 2xy + ci is often exactly halfway between two doubles (or between two
 // extended values) and only exact rounding decides, and 2xy next to a power of
 // two; then ordinary operands, which must rarely fall back.
-TEST_F(CheckedStep, FewBitOperandsWithExactTies) {
+TEST_P(CheckedStep, FewBitOperandsWithExactTies) {
   std::vector<Operands> all;
   for (int n = 0; n < 40000; ++n) {
     const int y_bits = 20 + static_cast<int>(rng() % 34);
@@ -173,7 +188,7 @@ TEST_F(CheckedStep, FewBitOperandsWithExactTies) {
 }
 
 // From z = 0 the iterate is (cr, ci) itself; placed a few ulps from |z|^2 = 4.
-TEST_F(CheckedStep, EscapeTestNearFour) {
+TEST_P(CheckedStep, EscapeTestNearFour) {
   std::vector<Operands> all;
   for (int n = 0; n < 40000; ++n) {
     const float t = random_float(-2, 2);
@@ -188,7 +203,7 @@ TEST_F(CheckedStep, EscapeTestNearFour) {
 }
 
 // Signed zeros in every place, tiny and subnormal y, and ordinary values.
-TEST_F(CheckedStep, ZerosTinyValuesAndOrdinaryOperands) {
+TEST_P(CheckedStep, ZerosTinyValuesAndOrdinaryOperands) {
   const double specials[] = {0.0, -0.0, 0x1p-149, -0x1p-149, 0x1p-1074, -0x1p-900, 0x1p-799, 1.5, -0.75};
   std::vector<Operands> all;
   for (double x : specials)
@@ -204,6 +219,9 @@ TEST_F(CheckedStep, ZerosTinyValuesAndOrdinaryOperands) {
   while (all.size() % 4) all.push_back({0, 0, 0, 0});
   expect_extended_results(all, "specials");
 }
+
+INSTANTIATE_TEST_SUITE_P(Implementations, CheckedStep, testing::ValuesIn(implementations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 #endif

@@ -107,6 +107,11 @@ const BinaryCase sum_cases[] = {
     {0x1.fffffffffffffffep16383L, 0x1.fffffffffffffffep16318L},  // just below: stays finite
     {0x1p-16445L, 0x1p-16445L},                          // subnormals add exactly
     {0x1p-16382L, -0x1p-16445L},                         // the smallest normal minus a subnormal
+    // Exponents 65 apart, where an operand stops fitting beside the other in
+    // 128 bits: below a tie, and a quarter ulp.
+    {1.0L, 0x1.fffffffffffffffep-65L},
+    {0x1.0000000000000002p0L, 0x1p-65L},
+    {0x1p16383L, 0x1p16383L},                            // carries past the largest exponent
 };
 const BinaryCase difference_cases[] = {
     {2.0L, 0x1.8p-63L},                       // cancellation to a tie, even below
@@ -115,6 +120,11 @@ const BinaryCase difference_cases[] = {
     {0x1.0000000000000002p0L, 0x1.fffffffffffffffep-1L},  // massive cancellation, exact
     {1.0L, 1.0L},                             // exact zero is +0
     {0x1p-16382L, 0x1.0000000000000002p-16382L},  // cancellation into the subnormals
+    {1.0L, 0x1p-64L},                         // exponents 64 apart: exact
+    {1.0L, 0x1.0000000000000002p-64L},        // 64 apart, a borrow below the last bit
+    {1.0L, 0x1.8p-64L},                       // 64 apart, a tie below 1
+    {1.0L, 0x1.0000000000000002p-65L},        // 65 apart, just past a tie
+    {0x1p-16381L, 0x1p-16382L},               // down to the smallest normal exactly
 };
 const BinaryCase product_cases[] = {
     {0x1.00000001p0L, 0x1.00000001p0L},           // 1 + 2^-31 + 2^-64: tie, even below
@@ -130,6 +140,10 @@ const BinaryCase product_cases[] = {
     {0x1.fffffffffffffffep-16383L, 0x1.0000000000000002p0L},  // rounds up into the smallest normal
     {0x1p8192L, 0x1p8192L},                       // overflow
     {0x1.ffffffp127L, 1.0L},                      // stays, not rounded to float
+    {0x1p-8191L, 0x1p-8191L},                     // exactly the smallest normal
+    {0x1.fffffffffffffffep-8192L, 0x1p-8191L},    // just below it: the largest subnormal
+    {0x1.fffffffffffffffep8191L, 0x1p8192L},      // exactly the largest finite
+    {0x1.fffffffffffffffep8191L, 0x1.0000000000000002p8192L},  // rounds up past it: overflow
 };
 const BinaryCase quotient_cases[] = {
     {1.0L, 3.0L},

@@ -188,7 +188,8 @@ void print_views() {
 }
 
 // Points whose first stores overflow (a start value beyond about 1.8e19, a
-// constant near the float limit) and points just inside.
+// constant near the float limit) and points just inside, on the real path and
+// in fixed point (whose conversions end the program beyond their own limits).
 void print_overflowing_points() {
   struct Point {
     float zr, zi, cr, ci;
@@ -197,13 +198,16 @@ void print_overflowing_points() {
       {1.9e19f, 0, 0, 0},       {0, 1.9e19f, 0, 0},      {1.8446743e19f, 0, 0, 0}, {1.8446744e19f, 0, 0, 0},
       {1.3e19f, 1.3e19f, 0, 0}, {0, 0, 3.4e38f, 0},      {1e19f, 0, 3.3e38f, 0},   {0, 0, 0, 3.4e38f},
       {-1.9e19f, 0, 0, 0},      {0, 0, -3.4028235e38f, -3.4028235e38f},          {3e38f, 3e38f, 3e38f, 3e38f},
+      // The fixed-point conversions' limits: 2^63 after scaling by 8192 or 2^20.
+      {0x1p50f, 0, 0, 0},       {0x1.fffffep49f, 0, 0, 0}, {0, 0, 0x1p43f, 0},   {0, 0, 0x1.fffffep42f, 0},
   };
-  for (const Point& p : points)
-    std::printf("point %s %s %s %s: %s\n", hex_of(p.zr).c_str(), hex_of(p.zi).c_str(), hex_of(p.cr).c_str(),
-                hex_of(p.ci).c_str(), outcome([&] {
-                  view_state.arith_switch = 0;
-                  return std::to_string(escape_band(p.zr, p.zi, p.cr, p.ci, 100));
-                }).c_str());
+  for (const char arith_switch : {'0', '1'})
+    for (const Point& p : points)
+      std::printf("point %c %s %s %s %s: %s\n", arith_switch, hex_of(p.zr).c_str(), hex_of(p.zi).c_str(),
+                  hex_of(p.cr).c_str(), hex_of(p.ci).c_str(), outcome([&] {
+                    view_state.arith_switch = arith_switch;
+                    return std::to_string(escape_band(p.zr, p.zi, p.cr, p.ci, 100));
+                  }).c_str());
 }
 
 }  // namespace
