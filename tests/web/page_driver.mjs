@@ -11,7 +11,9 @@
 //   ["key", NAME]    waits until the program waits, then presses the key (F1, Up, End, S...)
 //   ["text", TEXT]   the same for each character of TEXT ("\n" is Enter)
 //   ["ahead", NAME]  presses the key at once, while the program may still be busy
+//   ["tap", KEY], ["tap-ahead", KEY]   the same with the on-screen key whose data-key is KEY
 //   ["print"]        waits, presses F12 and saves the download as DIR/ID-N.png (or .txt)
+//   ["tap-print"]    the same with the on-screen print key
 //   ["file", PATH]   the program asks for a file: gives it PATH through the page's file picker
 //   ["decline"]      the program asks for a file: answers "No file"
 //   ["again"]        after the program ended, starts it again with the page's button
@@ -114,6 +116,10 @@ async function press(page, name) {
   await page.keyboard.press(KEY_NAMES[name] || name);
 }
 
+async function tap(page, key) {
+  await page.click(`#keys button[data-key="${key}"]`);
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function runOne(context, plan, run) {
@@ -182,10 +188,15 @@ async function runOne(context, plan, run) {
         await typeText(what);
       } else if (kind === 'ahead') {
         await press(page, what);
-      } else if (kind === 'print') {
+      } else if (kind === 'tap') {
+        await atWait(() => tap(page, what));
+      } else if (kind === 'tap-ahead') {
+        await tap(page, what);
+      } else if (kind === 'print' || kind === 'tap-print') {
+        const printKey = kind === 'print' ? () => press(page, 'F12') : () => tap(page, 'F12');
         let download;
         await atWait(async () => {
-          [download] = await Promise.all([page.waitForEvent('download', { timeout }), press(page, 'F12')]);
+          [download] = await Promise.all([page.waitForEvent('download', { timeout }), printKey()]);
         });
         const name = download.suggestedFilename();
         const file = join(plan.out, `${run.id}-${result.prints.length + 1}${name.slice(name.lastIndexOf('.'))}`);

@@ -28,6 +28,10 @@ STOP = "<stop>"        # S typed while the picture is drawn (the page only)
 FILE = "<file>"        # the page's file picker gives the palette file p.txt
 DECLINE = "<decline>"  # the page's request for p.txt is answered "No file"
 AGAIN = "<again>"      # after the ending, the page starts the program again
+TAP = "tap:"           # "tap:KEY": the on-screen key whose data-key is KEY (the page only; natively the key)
+TAP_STOP = "<tap stop>"  # the on-screen S while the picture is drawn
+# The keys that on-screen keys stand for, where the names differ.
+TAPPED = {"ArrowUp": "Up", "ArrowDown": "Down", "ArrowLeft": "Left", "ArrowRight": "Right", "Enter": "\n"}
 
 PROGRAM_NAMES = {ref.X87: "cplane", ref.SW: "cplane-sw"}
 BOTH = (ref.X87, ref.SW)
@@ -77,6 +81,10 @@ VIEWS = [
     # "No file": the program says it cannot read the file and goes on with its own colours.
     ("palette file declined", BOTH, None,
      ["F7", "F9", "p.txt\n", DECLINE] + dialogue("F7", "F9", 32, "M", WHOLE_SET)[2:] + [PRINT]),
+    # Touch: the menus, Enter, the cross-hair and the print from the on-screen keys.
+    ("on-screen keys", BOTH, None,
+     ["tap:F3", "tap:F2", "tap:F1", "tap:F2", "0", "tap:Enter", "0\n", "-0.8\n", "0.156\n", "3", "tap:Enter",
+      "tap:F12", "tap:ArrowUp", "tap:ArrowRight", "tap:ArrowRight", "tap:End", "1", "tap:Enter", "tap:F12"]),
     # Started again after End: the page's prints go on numbering.
     ("started again after End", (ref.SW,), None,
      dialogue("F4", "F1", 32, "M", WHOLE_SET) + [PRINT, "End", AGAIN]
@@ -100,6 +108,8 @@ AFTER_A_PICTURE = {"End after the picture", "floating-point overflow", "fixed-po
 # enough for the key to arrive, the interior of the set in every row.
 STOPS = [
     ("stop with S, VGA", BOTH, None, dialogue("F7", "F2", 3000, "M", "0 0 -0.3 0 1.2") + [STOP, PRINT]),
+    ("stop with the on-screen S, EGA 16", (ref.SW,), None,
+     dialogue("F6", "F1", 3000, "M", "0 0 -0.3 0 1.2") + [TAP_STOP, PRINT]),
 ]
 
 BLANK_SCREEN = [""] * 25
@@ -116,8 +126,14 @@ def page_steps(keys, ends):
     for key in keys:
         if key == PRINT:
             steps.append(["print"])
+        elif key == TAP + "F12":
+            steps.append(["tap-print"])
+        elif key.startswith(TAP):
+            steps.append(["tap", key[len(TAP):]])
         elif key == STOP:
             steps.append(["ahead", "S"])
+        elif key == TAP_STOP:
+            steps.append(["tap-ahead", "s"])
         elif key == FILE:
             steps.append(["file", None])  # the path is filled in by main
         elif key == DECLINE:
@@ -146,7 +162,9 @@ def native_runs(program, arg, keys, ends):
         if key == AGAIN:
             pieces.append(piece)
             piece = []
-        elif key not in (STOP, FILE, DECLINE):
+        elif key.startswith(TAP):
+            piece.append(TAPPED.get(key[len(TAP):], key[len(TAP):]))
+        elif key not in (STOP, TAP_STOP, FILE, DECLINE):
             piece.append(key)
     pieces.append(piece if ends else piece + ["End"])
     return [ec.run_program(program, ec.keys(*p), [arg] if arg else [], directory=directory) for p in pieces]
