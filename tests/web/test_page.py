@@ -316,7 +316,8 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         natives = [pool.submit(native_runs, p, arg, keys, kind == "ending") for kind, _, p, arg, keys in jobs]
         with web.serve(args.site) as url:
-            results = web.drive(url, out, runs, parallel=min(6, max(1, (os.cpu_count() or 2) - 1)))
+            # Each page runs on one thread; a core is left for the browser's own work.
+            results = web.drive(url, out, runs, parallel=min(6, max(2, (os.cpu_count() or 2) - 1)))
         natives = [n.result() for n in natives]
 
     failures = []
