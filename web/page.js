@@ -285,6 +285,7 @@ function errorLine(line) {
 async function start() {
   $('ended').hidden = true;
   $('message').textContent = '';
+  textLines = [];
   document.body.dataset.status = '';
   setState('loading');
   let factory;
@@ -313,7 +314,11 @@ async function start() {
   });
 }
 
-$('again').addEventListener('click', () => { start(); canvas.focus(); });
+$('again').addEventListener('click', () => {
+  if (document.body.dataset.state !== 'ended') return;  // one program at a time
+  start();
+  canvas.focus();
+});
 
 for (const link of document.querySelectorAll('#programs a')) {
   if (link.dataset.program === program && link.dataset.arg === (arg ?? '')) link.setAttribute('aria-current', 'page');
