@@ -5,7 +5,8 @@
 //
 // usage: node page_driver.mjs < plan.json > results.json
 // plan: {"url": "http://127.0.0.1:PORT/index.html", "out": DIR, "parallel": N,
-//        "runs": [{"id", "program", "arg" (or null), "timeout" (ms), "viewport" ({width, height}, optional),
+//        "runs": [{"id", "program", "arg" (or null), "query" ({name: value} more for the address, optional),
+//                  "timeout" (ms), "viewport" ({width, height}, optional),
 //                  "steps": [STEP...]}]}
 // A step is an array:
 //   ["key", NAME]    waits until the program waits, then presses the key (F1, Up, End, S...)
@@ -179,6 +180,7 @@ async function runOne(context, plan, run) {
     await page.addInitScript(watchState);
     const query = new URLSearchParams({ program: run.program });
     if (run.arg !== null && run.arg !== undefined) query.set('arg', run.arg);
+    for (const [key, value] of Object.entries(run.query || {})) query.set(key, value);
     await page.goto(plan.url + '?' + query);
     for (const [step, what] of run.steps) {
       const kind = step.replace(/^end-/, '');

@@ -81,6 +81,8 @@ VIEWS = [
     # "No file": the program says it cannot read the file and goes on with its own colours.
     ("palette file declined", BOTH, None,
      ["F7", "F9", "p.txt\n", DECLINE] + dialogue("F7", "F9", 32, "M", WHOLE_SET)[2:] + [PRINT]),
+    # The phosphor shown is not in the print: index 1 is a lit dot, white in the palette.
+    ("Hercules in green", (ref.SW,), None, dialogue("F1", "F2", 32, "J", JULIA) + [PRINT]),
     # Touch: the menus, Enter, the cross-hair and the print from the on-screen keys.
     ("on-screen keys", BOTH, None,
      ["tap:F3", "tap:F2", "tap:F1", "tap:F2", "0", "tap:Enter", "0\n", "-0.8\n", "0.156\n", "3", "tap:Enter",
@@ -111,6 +113,10 @@ STOPS = [
     ("stop with the on-screen S, EGA 16", (ref.SW,), None,
      dialogue("F6", "F1", 3000, "M", "0 0 -0.3 0 1.2") + [TAP_STOP, PRINT]),
 ]
+
+# Settings of a row: the page's by its address, the native program's by its environment.
+PAGE_QUERIES = {"Hercules in green": {"hercules": "green"}}
+NATIVE_SETTINGS = {"Hercules in green": {"CPLANE_HERCULES_COLOUR": "green"}}
 
 BLANK_SCREEN = [""] * 25
 
@@ -150,7 +156,7 @@ def page_steps(keys, ends):
     return steps
 
 
-def native_runs(program, arg, keys, ends):
+def native_runs(program, arg, keys, ends, settings=None):
     """Runs the keys on the native program, one run for each start on the page, all
     in one directory (so that prints number on as on the page); returns the runs."""
     directory = ec.new_directory()
@@ -167,7 +173,8 @@ def native_runs(program, arg, keys, ends):
         elif key not in (STOP, TAP_STOP, FILE, DECLINE):
             piece.append(key)
     pieces.append(piece if ends else piece + ["End"])
-    return [ec.run_program(program, ec.keys(*p), [arg] if arg else [], directory=directory) for p in pieces]
+    return [ec.run_program(program, ec.keys(*p), [arg] if arg else [], directory=directory, env_extra=settings)
+            for p in pieces]
 
 
 def same_png(got, want, what):
@@ -309,12 +316,13 @@ def main():
             if step[0] == "file":
                 step[1] = palette
         runs.append({"id": run_id(name, program), "program": PROGRAM_NAMES[program], "arg": arg,
-                     "timeout": 60000, "steps": steps})
+                     "query": PAGE_QUERIES.get(name, {}), "timeout": 60000, "steps": steps})
 
     # cplane's runs take longest on the page (its arithmetic in software): they go first.
     runs.sort(key=lambda run: run["program"] != "cplane")
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
-        natives = [pool.submit(native_runs, p, arg, keys, kind == "ending") for kind, _, p, arg, keys in jobs]
+        natives = [pool.submit(native_runs, p, arg, keys, kind == "ending", NATIVE_SETTINGS.get(name))
+                   for kind, name, p, arg, keys in jobs]
         with web.serve(args.site) as url:
             # Each page runs on one thread; a core is left for the browser's own work.
             results = web.drive(url, out, runs, parallel=min(6, max(2, (os.cpu_count() or 2) - 1)))
