@@ -168,7 +168,10 @@ async function runOne(context, plan, run) {
       if (Date.now() > deadline) throw new Error('the page never took the answer to its file request');
       if (await page.isVisible('#file-request')) {
         await sleep(200);
-        if (!(await done()) && await page.isVisible('#file-request')) await page.click(button);
+        // The panel may close in the meantime (the page's own picker answered).
+        if (!(await done()) && await page.isVisible('#file-request')) {
+          await page.click(button, { timeout: 1000 }).catch(() => {});
+        }
       }
       await sleep(20);
     }
