@@ -14,9 +14,7 @@ import web_harness as web
 
 def main():
     web.require_tools(building=True)
-    # scripts/build-web takes the folder relative to the source tree.
-    build_dir = os.path.relpath(os.path.abspath(sys.argv[1]), web.SOURCE)
-    env = dict(os.environ, BUILD_DIR=build_dir)
+    env = dict(os.environ, BUILD_DIR=os.path.abspath(sys.argv[1]))
     return subprocess.run([os.path.join(web.SOURCE, "scripts", "build-web")], cwd=web.SOURCE, env=env).returncode
 
 
