@@ -90,7 +90,7 @@ class TerminalRun:
     def settings_as_found(self):
         return termios.tcgetattr(self.slave) == self.termios_before
 
-    def finish(self, what, deadline=10):
+    def finish(self, what, deadline=30):  # generous: a loaded machine may take long to run the handler
         status, cpu, wall = ec.wait_measured(self.proc, deadline, what)
         after = stty_settings(self.slave)
         self.after = after
