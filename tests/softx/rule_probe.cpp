@@ -53,8 +53,10 @@ void print_row(const char* what, const PointRow& row) {
   std::string counts, bands;
   for (size_t k = 0; k < row.zr.size(); ++k) {
     const int16_t count = real_escape_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n);
-    counts += " " + std::to_string(count);
-    bands += " " + std::to_string(escape_band(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n));
+    counts += ' ';
+    counts += std::to_string(count);
+    bands += ' ';
+    bands += std::to_string(escape_band(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n));
   }
   std::printf("counts %s:%s\nbands %s:%s\n", what, counts.c_str(), what, bands.c_str());
 }
