@@ -73,6 +73,7 @@ SdlScreen::SdlScreen(const char* title) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error("no display server reachable for the window");
   }
+  survive_vanished_windows();
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   Size size = initial_window_size({usable.w, usable.h});

@@ -13,6 +13,13 @@ namespace {
 
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+XErrorHandler handler_before = nullptr;
+
+int ignore_vanished_window(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || handler_before == nullptr) return 0;
+  return handler_before(display, error);
+}
+
 // The 32-bit items (atoms, window ids) of property `name` of `window`, empty when
 // it has none of `type` or the window does not exist.
 std::vector<unsigned long> property_items(Display* display, Window window, const char* name, Atom type) {
@@ -72,9 +79,15 @@ bool window_manager_takes_full_screen(SDL_Window* window) {
   return std::ranges::find(supported, XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)) != supported.end();
 }
 
+void survive_vanished_windows() {
+  const XErrorHandler before = XSetErrorHandler(ignore_vanished_window);
+  if (before != ignore_vanished_window) handler_before = before;
+}
+
 #else
 
 bool window_manager_frames_windows(SDL_Window*) { return false; }
 bool window_manager_takes_full_screen(SDL_Window*) { return true; }
+void survive_vanished_windows() {}
 
 #endif

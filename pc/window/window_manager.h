@@ -14,3 +14,9 @@ bool window_manager_frames_windows(SDL_Window* window);
 // that says it supports full screen windows, or any other kind of display. False
 // on an X server without such a window manager.
 bool window_manager_takes_full_screen(SDL_Window* window);
+
+// Makes an X error about a window that no longer exists (BadWindow: a request
+// still on its way when its window was destroyed, as the program closes) harmless.
+// Other X errors go on to the handler installed before, SDL's, which ends the
+// process as Xlib does. Call after SDL has started its video.
+void survive_vanished_windows();
