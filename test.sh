@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything (installing missing Debian packages) and runs every test:
-# the unit and in-process tests, the end-to-end runs of both programs, and the
-# same tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the fuzz targets for a bounded time (when clang-14 is present). Every build
-# treats a warning as an error, also one compiled as ./run.sh compiles (-O3),
-# where the optimiser sees more.
+# the unit and in-process tests, the end-to-end runs of both programs, the page
+# built for the browser against them in headless Chromium (CTest's web.* tests,
+# which build the page with scripts/build-web), the same tests again in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for
+# a bounded time (when clang-14 is present). Every build treats a warning as an
+# error, also one compiled as ./run.sh compiles (-O3), where the optimiser sees more.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps test

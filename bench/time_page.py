@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""The page against the native program: each view drawn on the page in headless
+Chromium (one thread, as the page runs) and by the native program on one thread
+(CPLANE_THREADS=1), for each program; prints the times and the page's ratio.
+
+The page's time runs from the key that ends the dialogue (Enter after the range)
+to the page's wait after the picture, taken on the page's clock; the native time
+is the whole process less its start-up and dialogue (time_views.py's measure).
+Each is the median of --repeat runs; the spread is the slowest less the fastest.
+
+usage: time_page.py --build DIR [--site DIR] [--repeat K] [--views WORD] [--cpus LIST]
+(--site: the built page, default build-web/site; scripts/build-web builds it)"""
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
+
+import time_views as tv  # noqa: E402
+import web_harness as web  # noqa: E402
+
+# name, display-mode key, colour key, budget, plane key, Zr, Zi, Cr, Ci, range
+VIEWS = [
+    ("whole set at 1024", "F7", "F2", 1024, "F1", "0", "0", "-0.5", "0", "3"),
+    ("whole set at 32767", "F7", "F2", 32767, "F1", "0", "0", "-0.5", "0", "3"),
+    ("cusp at 32767", "F7", "F2", 32767, "F1", "0", "0", "0.2501", "0", "0.0002"),
+]
+PROGRAMS = ["cplane", "cplane-sw"]
+
+
+def page_steps(view):
+    _, mode, colours, budget, plane, *answers = view
+    steps = [["key", mode], ["key", colours], ["key", "F4"], ["text", "%d\n" % budget], ["key", plane]]
+    steps += [["text", a + "\n"] for a in answers]
+    return steps + [["time"], ["end-key", "End"]]
+
+
+def spread(times):
+    return "%8.3f %6.3f" % (statistics.median(times), max(times) - min(times))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="build directory holding cplane and cplane-sw")
+    parser.add_argument("--site", default=os.path.join(SOURCE, "build-web", "site"))
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--views", default="", help="only the views whose name holds this text")
+    parser.add_argument("--cpus", default="", help="cores to run on, e.g. 3 or 3,4 (the browser and the native "
+                                                    "program alike; default: any)")
+    args = parser.parse_args()
+    web.require_tools()
+    if args.cpus:
+        os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
+
+    print(f"{'view':20} {'program':10} {'page s':>8} {'spread':>6} {'native s':>8} {'spread':>6} {'page/native':>11}")
+    out = tempfile.mkdtemp(prefix="cplane-bench-")
+    with web.serve(args.site) as url:
+        for view in VIEWS:
+            if args.views not in view[0]:
+                continue
+            for program in PROGRAMS:
+                exe = os.path.join(args.build, program)
+                keys = tv.key_script(view, view[3])
+                start = tv.startup_time(exe, None, args.repeat)
+                native = [tv.run_once(exe, None, keys, {"CPLANE_THREADS": "1"}) - start for _ in range(args.repeat)]
+                runs = [{"id": "%s-%d" % (program, i), "program": program, "arg": None,
+                         "timeout": 3600000, "steps": page_steps(view)} for i in range(args.repeat)]
+                results = web.drive(url, out, runs, parallel=1, timeout=4 * 3600)
+                failed = [r["error"] for r in results.values() if r["error"]]
+                if failed:
+                    sys.exit("%s on the page: %s" % (program, failed[0]))
+                page = [r["times"][0] / 1000 for r in results.values()]
+                print(f"{view[0]:20} {program:10} {spread(page)} {spread(native)} "
+                      f"{statistics.median(page) / statistics.median(native):11.1f}", flush=True)
+    print("\nseconds: median and spread (slowest - fastest) of the runs; native on one thread, "
+          "start-up and dialogue taken off; page from the range's Enter to the wait after the picture")
+
+
+if __name__ == "__main__":
+    main()
