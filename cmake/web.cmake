@@ -12,7 +12,7 @@ if(NOT CPLANE_WEB_FONT_SOURCE)
   message(FATAL_ERROR "CPLANE_WEB_FONT_SOURCE: the font source the native cplane-font-source tool writes")
 endif()
 
-add_compile_options(-fexceptions)
+add_compile_options(-fexceptions -msimd128)
 add_link_options(-fexceptions)
 
 # The emulated PC without its PNG writer, which the page replaces.

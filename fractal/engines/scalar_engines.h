@@ -12,6 +12,9 @@ void real_row_scalar(const RowInputs& row, uint8_t* bands);
 // cplane's real path in checked double precision, eight points in flight, each
 // iteration whose check fails done in the extended type (checked_double_step.h).
 void real_checked_double_row(const RowInputs& row, uint8_t* bands);
+// The same on vectors of two doubles, eight points in flight: for WebAssembly
+// SIMD, and natively for the tests.
+void real_checked_double_pairs_row(const RowInputs& row, uint8_t* bands);
 #endif
 // The fixed-point path, one point after the other.
 void fixed_row_scalar_points(const RowInputs& row, uint8_t* bands);
