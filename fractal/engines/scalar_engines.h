@@ -16,5 +16,10 @@ void real_checked_double_row(const RowInputs& row, uint8_t* bands);
 // SIMD, and natively for the tests.
 void real_checked_double_pairs_row(const RowInputs& row, uint8_t* bands);
 #endif
+#if defined(CPLANE_ARITH_SOFTWARE)
+// cplane-sw's real path on vectors of two doubles, ten points in flight: for
+// WebAssembly SIMD, and natively for the tests.
+void real_sw_pairs_row(const RowInputs& row, uint8_t* bands);
+#endif
 // The fixed-point path, one point after the other.
 void fixed_row_scalar_points(const RowInputs& row, uint8_t* bands);
