@@ -6,13 +6,14 @@
 #
 # The program blocks in read_key, key_waiting and the dialogue's line reads;
 # Asyncify lets it give the page its turn there. One thread: the row source is
-# told so at start-up. C++ exceptions (the program's endings) unwind through
+# told so at start-up. Compiled for WebAssembly SIMD, which the real-path
+# engines on pairs of doubles use (every current browser has it). C++ exceptions (the program's endings) unwind through
 # the sleeping frames, so they are enabled everywhere.
 if(NOT CPLANE_WEB_FONT_SOURCE)
   message(FATAL_ERROR "CPLANE_WEB_FONT_SOURCE: the font source the native cplane-font-source tool writes")
 endif()
 
-add_compile_options(-fexceptions)
+add_compile_options(-fexceptions -msimd128)
 add_link_options(-fexceptions)
 
 # The emulated PC without its PNG writer, which the page replaces.
@@ -54,4 +55,12 @@ foreach(program cplane cplane-sw)
   target_link_libraries(${program} PRIVATE cplane_${rule})
   target_link_options(${program} PRIVATE ${web_link_options} -sEXPORT_NAME=start_${rule})
   set_target_properties(${program} PROPERTIES SUFFIX ".js")
+endforeach()
+
+# The row engines alone under Node, for timing them (bench/wasm_engine_run.cpp).
+foreach(rule x87 sw)
+  add_executable(cplane-engines-${rule} ${CMAKE_SOURCE_DIR}/bench/wasm_engine_run.cpp)
+  target_link_libraries(cplane-engines-${rule} PRIVATE cplane_${rule})
+  target_link_options(cplane-engines-${rule} PRIVATE -sALLOW_MEMORY_GROWTH -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
+  set_target_properties(cplane-engines-${rule} PROPERTIES SUFFIX ".js")
 endforeach()

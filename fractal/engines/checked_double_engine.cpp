@@ -6,6 +6,7 @@
 #if defined(CPLANE_ARITH_EXTENDED)
 #include "common/arith.h"
 #include "fractal/engines/band_scale.h"
+#include "fractal/engines/checked_double_fallback.h"
 #include "fractal/engines/checked_double_step.h"
 #include "fractal/engines/real_lanes.h"
 #include "fractal/engines/scalar_engines.h"
@@ -17,15 +18,6 @@ constexpr int vectors = 2;
 constexpr int total = vectors * real_lanes_per_vector;
 constexpr int steps_per_check = 4;
 constexpr int checks_per_cycle_check = 4;
-
-// The kernel's iteration for one lane in the extended type; returns whether it
-// escapes.
-[[gnu::noinline]] bool extended_step(double x, double y, double cr, double ci, float& t, double& ny) {
-  t = static_cast<float>((widen(x) * x - widen(y) * y) + cr);
-  ny = static_cast<double>((widen(x) * y) * 2.0 + ci);
-  const double nx = t;
-  return widen(nx) * nx + widen(ny) * ny > 4.0;
-}
 
 // A lane's state after one iteration.
 struct LaneState {

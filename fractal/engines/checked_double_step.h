@@ -137,4 +137,7 @@ inline bool escapes(double m) { return m > 4.0 + 0x1p-48; }
 // exact_lanes those whose y' the quick check left to exact_y.
 void checked_double_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
                           bool* escaped, int& fallbacks, int& exact_lanes);
+// The same, by the engine on vectors of two doubles.
+void checked_double_pair_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
+                               double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 #endif

@@ -13,6 +13,10 @@ const EngineEntry engine_table[] = {
     {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2, on the x87 in cplane
 #if defined(CPLANE_ARITH_EXTENDED)
     {"checked-8", ArithPath::real, real_checked_double_row, false},  // cplane without the x87
+    {"pairs-8", ArithPath::real, real_checked_double_pairs_row, false},  // the same with WebAssembly SIMD
+#endif
+#if defined(CPLANE_ARITH_SOFTWARE)
+    {"pairs-10", ArithPath::real, real_sw_pairs_row, false},  // cplane-sw with WebAssembly SIMD
 #endif
 // The AVX2 engines are built for x86-64 only; cplane's falls back to the
 // coprocessor, so a build on the software extended type goes without it.
@@ -68,7 +72,11 @@ RowEngine fastest_engine(ArithPath path) {
 #else
   if (path == ArithPath::fixed) return fixed_row_scalar_points;
 #endif
-#if defined(CPLANE_ARITH_EXTENDED) && (defined(CPLANE_SOFT_EXTENDED) || !defined(__x86_64__))
+#if defined(CPLANE_ARITH_EXTENDED) && defined(__wasm_simd128__)
+  return real_checked_double_pairs_row;
+#elif defined(CPLANE_ARITH_SOFTWARE) && defined(__wasm_simd128__)
+  return real_sw_pairs_row;
+#elif defined(CPLANE_ARITH_EXTENDED) && (defined(CPLANE_SOFT_EXTENDED) || !defined(__x86_64__))
   return real_checked_double_row;
 #else
   return real_row_scalar;

@@ -52,6 +52,7 @@ struct Implementation {
 const Implementation implementations[] = {
     {"Avx2", checked_real_step_avx2, true},
     {"Portable", checked_double_steps, false},
+    {"Pairs", checked_double_pair_steps, false},
 };
 CheckedSteps checked_steps = nullptr;  // the implementation under test
 

@@ -106,12 +106,13 @@ ENDINGS = [
 ]
 AFTER_A_PICTURE = {"End after the picture", "floating-point overflow", "fixed-point domain error"}
 
-# A stop with S while the picture is drawn: a budget that keeps the page busy long
-# enough for the key to arrive, the interior of the set in every row.
+# A stop with S while the picture is drawn: a budget and a view of the boundary
+# that keep the page busy long enough for the key to arrive, with points that
+# take long in every row.
 STOPS = [
-    ("stop with S, VGA", BOTH, None, dialogue("F7", "F2", 3000, "M", "0 0 -0.3 0 1.2") + [STOP, PRINT]),
+    ("stop with S, VGA", BOTH, None, dialogue("F7", "F2", 3000, "M", "0 0 -0.75 0.1 0.2") + [STOP, PRINT]),
     ("stop with the on-screen S, EGA 16", (ref.SW,), None,
-     dialogue("F6", "F1", 3000, "M", "0 0 -0.3 0 1.2") + [TAP_STOP, PRINT]),
+     dialogue("F6", "F1", 3000, "M", "0 0 -0.75 0.1 0.2") + [TAP_STOP, PRINT]),
 ]
 
 # Settings of a row: the page's by its address, the native program's by its environment.
