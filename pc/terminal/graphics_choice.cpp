@@ -28,6 +28,17 @@ const std::string_view true_colour_terms[] = {
     "contour",      // Contour
 };
 
+// How the version answers of terminals that show 24-bit colour begin, their
+// name and what follows it. Over ssh, or started from a program that unset
+// COLORTERM, the answer still tells them apart from terminals with 256.
+const std::string_view true_colour_versions[] = {
+    "XTerm(",    // XTerm(379); an xterm new enough to answer has direct colour, on by default
+    "kitty(",    // kitty(0.26.5)
+    "foot(",     // foot(1.13.1)
+    "WezTerm ",  // WezTerm 20230408-112425-69ae8472
+    "tmux ",     // tmux 3.3a
+};
+
 }  // namespace
 
 std::optional<GraphicsChoice> forced_graphics(const char* setting) {
@@ -37,7 +48,8 @@ std::optional<GraphicsChoice> forced_graphics(const char* setting) {
   return std::nullopt;
 }
 
-ColourDepth colour_depth_from_environment(const char* colorterm, const char* term, const char* tmux) {
+ColourDepth colour_depth_from_environment(const char* colorterm, const char* term, const char* tmux,
+                                          std::string_view version) {
   const std::string_view colours = colorterm ? colorterm : "";
   if (colours == "truecolor" || colours == "24bit") return ColourDepth::true_colour;
   if (tmux && *tmux) return ColourDepth::true_colour;
@@ -45,6 +57,8 @@ ColourDepth colour_depth_from_environment(const char* colorterm, const char* ter
   if (name.find("direct") != std::string_view::npos) return ColourDepth::true_colour;
   for (std::string_view known : true_colour_terms)
     if (name.starts_with(known)) return ColourDepth::true_colour;
+  for (std::string_view known : true_colour_versions)
+    if (version.starts_with(known)) return ColourDepth::true_colour;
   return ColourDepth::indexed_256;
 }
 

@@ -2,11 +2,13 @@
 // answers and the environment.
 //   CPLANE_TERMINAL_GRAPHICS  sixel | kitty | truecolour | 256: forces a way
 //   COLORTERM=truecolor|24bit, $TMUX (tmux converts colours for the terminal
-//   outside it), a TERM of a terminal known to have true colour: 24-bit half
-//   blocks; otherwise the 256-colour palette.
+//   outside it), a TERM of a terminal known to have true colour, or a version
+//   answer (XTVERSION) of one, such as xterm's: 24-bit half blocks; otherwise
+//   the 256-colour palette.
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "pc/terminal/half_blocks.h"
@@ -22,8 +24,10 @@ struct GraphicsChoice {
 // The forced choice of CPLANE_TERMINAL_GRAPHICS; nullopt when unset or unknown.
 std::optional<GraphicsChoice> forced_graphics(const char* setting);
 
-// The depth of half-block colours from COLORTERM, TERM and TMUX (null when unset).
-ColourDepth colour_depth_from_environment(const char* colorterm, const char* term, const char* tmux);
+// The depth of half-block colours from COLORTERM, TERM and TMUX (null when
+// unset) and the terminal's answer to the version query (empty without one).
+ColourDepth colour_depth_from_environment(const char* colorterm, const char* term, const char* tmux,
+                                          std::string_view version);
 
 // kitty when its query was answered before the device attributes; sixel when
 // the attributes hold 4; otherwise half blocks.

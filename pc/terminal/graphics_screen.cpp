@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "pc/terminal/kitty_image.h"
-#include "pc/terminal/scaler.h"
 #include "pc/terminal/sixel.h"
 
 namespace {
@@ -39,8 +38,12 @@ std::optional<FramePosition> frame_position_of_cell(const PicturePlacement& p, i
   return FramePosition{source_under(px, p.width, p.frame_width), source_under(py, p.height, p.frame_height)};
 }
 
-GraphicsScreen::GraphicsScreen(GraphicsChoice choice, int fallback_cell_width, int fallback_cell_height)
-    : choice_(choice), fallback_cell_width_(fallback_cell_width), fallback_cell_height_(fallback_cell_height) {}
+GraphicsScreen::GraphicsScreen(GraphicsChoice choice, int fallback_cell_width, int fallback_cell_height,
+                               PictureSize largest_sixel)
+    : choice_(choice),
+      fallback_cell_width_(fallback_cell_width),
+      fallback_cell_height_(fallback_cell_height),
+      largest_sixel_(largest_sixel) {}
 
 void GraphicsScreen::set_size(const TerminalSize& size) {
   size_ = size;
@@ -86,9 +89,14 @@ void GraphicsScreen::draw_half_blocks(const IndexedFrame& frame, std::string& ou
 void GraphicsScreen::draw_image(const IndexedFrame& frame, std::string& out) {
   const int cell_width = size_.cell_width > 0 ? size_.cell_width : fallback_cell_width_;
   const int cell_height = size_.cell_height > 0 ? size_.cell_height : fallback_cell_height_;
-  const PictureSize fit =
-      fit_four_by_three(room_in_pixels(size_.columns, cell_width, largest_image_width),
-                        room_in_pixels(picture_rows(), cell_height, largest_image_height), 1.0);
+  int room_width = room_in_pixels(size_.columns, cell_width, largest_image_width);
+  int room_height = room_in_pixels(picture_rows(), cell_height, largest_image_height);
+  if (choice_.kind == GraphicsKind::sixel && largest_sixel_.width > 0 && largest_sixel_.height > 0) {
+    // A terminal drops a larger image whole (xterm shows nothing of it).
+    room_width = std::min(room_width, largest_sixel_.width);
+    room_height = std::min(room_height, largest_sixel_.height);
+  }
+  const PictureSize fit = fit_four_by_three(room_width, room_height, 1.0);
   IndexedFrame image = resample(frame, fit);
   if (image.empty()) return;
   const int column = std::max(0, (size_.columns - cells_for(image.width, cell_width)) / 2);

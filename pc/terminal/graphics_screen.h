@@ -3,7 +3,8 @@
 // the cells that changed are sent, or as one sixel or kitty image, sent again
 // whenever the fitted picture changes. The bottom row stays free of the
 // picture (for messages, and so that an image cannot scroll the screen). The
-// picture never grows beyond the caps below, whatever size the terminal claims.
+// picture never grows beyond the caps below, whatever size the terminal claims,
+// and a sixel image never beyond the largest the terminal says it takes.
 #pragma once
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "pc/terminal/colour_256.h"
 #include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/half_blocks.h"
+#include "pc/terminal/scaler.h"
 #include "pc/indexed_frame.h"
 #include "pc/terminal/terminal_io.h"
 
@@ -46,8 +48,10 @@ std::optional<FramePosition> frame_position_of_cell(const PicturePlacement& plac
 
 class GraphicsScreen {
  public:
-  // `fallback_cell_*`: the cell size in pixels when the terminal does not tell it.
-  GraphicsScreen(GraphicsChoice choice, int fallback_cell_width, int fallback_cell_height);
+  // `fallback_cell_*`: the cell size in pixels when the terminal does not tell it;
+  // `largest_sixel`: the largest sixel image the terminal takes (0 x 0: not told).
+  GraphicsScreen(GraphicsChoice choice, int fallback_cell_width, int fallback_cell_height,
+                 PictureSize largest_sixel = {});
 
   // The terminal's size changed (or is first known); the next draw sends all.
   void set_size(const TerminalSize& size);
@@ -72,6 +76,7 @@ class GraphicsScreen {
   TerminalSize size_;
   int fallback_cell_width_;
   int fallback_cell_height_;
+  PictureSize largest_sixel_;
   HalfBlockRenderer half_blocks_;
   std::array<Rgb, 256> indexed_palette_{};  // the palette `indexed_` was chosen for
   Colours256 indexed_{indexed_palette_};

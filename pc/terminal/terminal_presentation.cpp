@@ -50,13 +50,22 @@ GraphicsChoice choose_graphics(const std::optional<GraphicsChoice>& forced, cons
   if (forced) return *forced;
   GraphicsChoice choice;
   choice.kind = graphics_from_answers(answers.kitty_first, answers.attributes);
-  choice.depth = colour_depth_from_environment(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"));
+  choice.depth = colour_depth_from_environment(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"),
+                                               answers.version);
   return choice;
 }
 
 bool is_linux_console() {
   const char* term = std::getenv("TERM");
   return term && std::strcmp(term, "linux") == 0;
+}
+
+// Whether the program runs inside tmux or GNU screen, either of which takes an
+// ESC _ string for the pane's title or the status line instead of passing it on.
+bool in_multiplexer() {
+  const char* tmux = std::getenv("TMUX");
+  const std::string_view term = std::getenv("TERM") ? std::getenv("TERM") : "";
+  return (tmux && *tmux) || term.starts_with("tmux") || term.starts_with("screen");
 }
 
 // Whether the terminal has a title to set: not the Linux console, which would
@@ -110,7 +119,7 @@ class TerminalPresentation final : public Presentation {
       : out_fd_(out_fd),
         keys_(in_fd, answers.typed),
         screen_(choice, answers.cell_width > 0 ? answers.cell_width : 8,
-                answers.cell_height > 0 ? answers.cell_height : 16),
+                answers.cell_height > 0 ? answers.cell_height : 16, {answers.sixel_width, answers.sixel_height}),
         titles_(has_title()) {}
   ~TerminalPresentation() override { restore(); }
 
@@ -412,7 +421,13 @@ std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_f
   const auto forced = forced_graphics_from_environment();
   if (!enter_raw_mode(in_fd)) throw std::runtime_error("cannot put the terminal into raw mode");
   ProbeAnswers answers;
-  if (!forced) answers = probe_terminal(in_fd, out_fd, !is_linux_console(), probe_timeout_ms);
+  if (!forced) {
+    // The user's title is saved before any query, so that a terminal that
+    // takes one for a title still gets the user's back at the end.
+    if (has_title() && !title_saved_noted() && write_fully(out_fd, save_title)) note_title_saved(true);
+    const bool console = is_linux_console();
+    answers = probe_terminal(in_fd, out_fd, {!console && !in_multiplexer(), !console}, probe_timeout_ms);
+  }
   return std::make_unique<TerminalPresentation>(in_fd, out_fd, choose_graphics(forced, answers), answers);
 }
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string_view>
@@ -13,7 +14,13 @@
 namespace {
 
 constexpr std::string_view kitty_query = "\033_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\033\\";
+constexpr std::string_view version_query = "\033[>0q";
+// Item 2 (the sixel geometry): read the current value (1), then the greatest
+// allowed (4). xterm answers only with a third parameter present.
+constexpr std::string_view sixel_limit_queries = "\033[?2;1;0S\033[?2;4;0S";
 constexpr std::string_view cell_size_query = "\033[16t";
+// A sixel geometry answer: item 2, status 0 (success), width, height.
+constexpr size_t sixel_geometry_answer_size = 4;
 constexpr std::string_view attributes_query = "\033[c";
 
 void take_reply(const TerminalReply& reply, ProbeAnswers& answers) {
@@ -28,6 +35,17 @@ void take_reply(const TerminalReply& reply, ProbeAnswers& answers) {
         answers.cell_width = reply.parameters[2];
       }
       break;
+    case TerminalReply::Kind::graphics_attribute: {
+      const std::vector<int>& p = reply.parameters;
+      if (p.size() == sixel_geometry_answer_size && p[0] == 2 && p[1] == 0 && p[2] >= 1 && p[3] >= 1) {
+        answers.sixel_width = std::max(answers.sixel_width, p[2]);
+        answers.sixel_height = std::max(answers.sixel_height, p[3]);
+      }
+      break;
+    }
+    case TerminalReply::Kind::version:
+      if (!answers.answered) answers.version = reply.text;
+      break;
     case TerminalReply::Kind::attributes:
       answers.answered = true;
       answers.attributes = reply.parameters;
@@ -37,10 +55,14 @@ void take_reply(const TerminalReply& reply, ProbeAnswers& answers) {
 
 }  // namespace
 
-ProbeAnswers probe_terminal(int in_fd, int out_fd, bool ask_kitty, int timeout_ms) {
+ProbeAnswers probe_terminal(int in_fd, int out_fd, ProbeQueries asked, int timeout_ms) {
   ProbeAnswers answers;
   std::string queries;
-  if (ask_kitty) queries += kitty_query;
+  if (asked.kitty) queries += kitty_query;
+  if (asked.version_and_sixel_limit) {
+    queries += version_query;
+    queries += sixel_limit_queries;
+  }
   queries += cell_size_query;
   queries += attributes_query;
   if (!write_fully(out_fd, queries)) return answers;

@@ -1,7 +1,9 @@
 // Separates the terminal's answers to this program's queries from the keys
 // typed at the same time. Recognised answers: a control sequence that starts
-// with ESC [ and ends in 'c' (device attributes, ESC [ ? 6 2 ; 4 c) or 't'
-// (cell size, ESC [ 6 ; h ; w t), and a kitty graphics answer ESC _ G ... ESC \.
+// with ESC [ and ends in 'c' (device attributes, ESC [ ? 6 2 ; 4 c), 't'
+// (cell size, ESC [ 6 ; h ; w t) or, after '?', 'S' (a graphics attribute,
+// ESC [ ? 2 ; 0 ; w ; h S); a kitty graphics answer ESC _ G ... ESC \; and
+// the terminal's name and version ESC P > | text ESC \.
 // Every other byte is kept, in order, as typed input.
 #pragma once
 
@@ -10,9 +12,10 @@
 #include <vector>
 
 struct TerminalReply {
-  enum class Kind { attributes, cell_size, kitty_graphics };
+  enum class Kind { attributes, cell_size, kitty_graphics, graphics_attribute, version };
   Kind kind;
   std::vector<int> parameters;  // the numbers of a control sequence
+  std::string text;             // the text of a version answer
 };
 
 class TerminalReplyScanner {
@@ -26,7 +29,8 @@ class TerminalReplyScanner {
   void flush();
 
  private:
-  bool finish_control_sequence(uint8_t final_byte);
+  bool finish_control_sequence(TerminalReply::Kind kind);
+  bool finish_string();
   void give_up();
 
   std::string held_;

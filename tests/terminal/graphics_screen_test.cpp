@@ -75,6 +75,37 @@ TEST(GraphicsScreen, HugeTerminalsGetAPictureNoLargerThanTheCaps) {
   }
 }
 
+// The room of 180 x 69 cells of 6 x 13 pixels is 1080 x 897: a 4:3 picture of
+// 1080 x 810 unless the largest sixel the terminal takes is smaller.
+TEST(GraphicsScreen, ASixelImageStaysWithinTheLargestTheTerminalTakes) {
+  const struct {
+    const char* what;
+    GraphicsKind kind;
+    PictureSize largest;
+    std::pair<int, int> size;
+  } cases[] = {
+      {"xterm's default 1000 x 1000", GraphicsKind::sixel, {1000, 1000}, {1000, 750}},
+      {"a limit in height", GraphicsKind::sixel, {2000, 600}, {800, 600}},
+      {"a limit beyond the room", GraphicsKind::sixel, {10000, 10000}, {1080, 810}},
+      {"exactly the room", GraphicsKind::sixel, {1080, 810}, {1080, 810}},
+      {"one pixel less wide", GraphicsKind::sixel, {1079, 810}, {1079, 809}},
+      {"not told", GraphicsKind::sixel, {0, 0}, {1080, 810}},
+      {"told only one way", GraphicsKind::sixel, {500, 0}, {1080, 810}},
+      {"kitty images have no such limit", GraphicsKind::kitty, {1000, 1000}, {1080, 810}},
+  };
+  for (const auto& c : cases) {
+    GraphicsScreen screen({c.kind, ColourDepth::true_colour}, 8, 16, c.largest);
+    screen.set_size({180, 70, 6, 13});
+    std::string out;
+    screen.draw(frame_of(640, 480), out);
+    ASSERT_TRUE(screen.placement()) << c.what;
+    EXPECT_EQ((std::pair{screen.placement()->width, screen.placement()->height}), c.size) << c.what;
+    if (c.kind == GraphicsKind::sixel) {
+      EXPECT_EQ(sixel_size(out), c.size) << c.what;
+    }
+  }
+}
+
 TEST(GraphicsScreen, TheBottomRowStaysFree) {
   for (GraphicsKind kind : {GraphicsKind::half_blocks, GraphicsKind::sixel}) {
     GraphicsScreen screen({kind, ColourDepth::true_colour}, 8, 16);

@@ -63,13 +63,14 @@ class PseudoTerminal {
     answer_ = std::move(answer);
   }
 
-  // Waits (at most two seconds) until the output holds `text`; returns all
-  // output up to and including it, which is then taken.
-  std::string take_until(std::string_view text) {
+  // Waits (at most `deadline`) until the output holds `text`; returns all
+  // output up to and including it, which is then taken. Without it, what was
+  // sent after "(not sent) ", which cannot hold `text`.
+  std::string take_until(std::string_view text, std::chrono::milliseconds deadline = std::chrono::minutes(1)) {
     std::unique_lock lock(mutex_);
     size_t at = std::string::npos;
-    arrived_.wait_for(lock, std::chrono::seconds(2), [&] { return (at = output_.find(text)) != std::string::npos; });
-    if (at == std::string::npos) return "(not sent: " + std::string(text) + ") " + output_;
+    arrived_.wait_for(lock, deadline, [&] { return (at = output_.find(text)) != std::string::npos; });
+    if (at == std::string::npos) return "(not sent) " + output_;
     std::string taken = output_.substr(0, at + text.size());
     output_.erase(0, at + text.size());
     return taken;
@@ -410,6 +411,93 @@ TEST(TerminalPresentation, ACellSizeBeyondBeliefIsIgnored) {
   }
 }
 
+// The user's title is saved before any query goes out: tmux takes the kitty
+// query for a title, and the title saved must be the user's. Inside a
+// multiplexer the kitty query is not sent at all.
+TEST(TerminalPresentation, TheTitleIsSavedBeforeTheQueriesAndMultiplexersGetNoKittyQuery) {
+  const struct {
+    const char* where;
+    const char* term;
+    const char* tmux;
+    bool kitty_query;
+  } cases[] = {
+      {"xterm", "xterm-256color", nullptr, true},
+      {"tmux", "screen", "/tmp/tmux-0/default,1,0", false},
+      {"tmux, TERM as its default-terminal", "tmux-256color", nullptr, false},
+      {"tmux with TERM passed in", "xterm-256color", "/tmp/tmux-0/default,1,0", false},
+      {"GNU screen", "screen.xterm-256color", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    Setting term("TERM", c.term);
+    Setting tmux("TMUX", c.tmux);
+    PseudoTerminal terminal;
+    Graphics graphics(nullptr);
+    terminal.answer("\033[c", "\033[?62;22c");
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    const std::string asked = terminal.take_until("\033[c");
+    EXPECT_TRUE(asked.starts_with("\033[22;0t")) << c.where << ": " << start_of(asked);
+    EXPECT_EQ(contains(asked, "\033_G"), c.kitty_query) << c.where;
+    EXPECT_TRUE(contains(asked, "\033[>0q")) << c.where;
+    pc.presentation().show_status("cplane");
+    EXPECT_EQ(terminal.take_until("\033\\"), "\033]2;cplane\033\\") << c.where << ": saved once";
+    pc.presentation().restore();
+    EXPECT_TRUE(contains(terminal.take_until("\033[?25h"), "\033[23;0t")) << c.where;
+  }
+}
+
+// The colours of the half blocks: 24-bit wherever the terminal tells it has
+// them, also by its version answer alone (Debian's xterm sets no COLORTERM).
+TEST(TerminalPresentation, TheVersionAnswerChoosesTrueColour) {
+  const struct {
+    const char* terminal;
+    const char* answer;
+    const char* colour;  // blue 0000AA as the first cell's foreground
+  } cases[] = {
+      {"xterm", "\033P>|XTerm(379)\033\\\033[?64;1;2;6;9;15;16;17;18;21;22;28c", "\033[38;2;0;0;170;"},
+      {"a terminal without a version", "\033[?64;1;2;6;9;15;16;17;18;21;22;28c", "\033[38;5;19;"},
+  };
+  for (const auto& c : cases) {
+    Setting term("TERM", "xterm-256color");
+    Setting colorterm("COLORTERM", nullptr);
+    Setting tmux("TMUX", nullptr);
+    PseudoTerminal terminal;
+    Graphics graphics(nullptr);
+    terminal.answer("\033[c", c.answer);
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    paint(pc, 18, 1);
+    pc.presentation().refresh(pc.monitor(), true);
+    const std::string drawn = terminal.take_until("\xE2\x96\x80");
+    EXPECT_TRUE(contains(drawn, c.colour)) << c.terminal << ": " << start_of(drawn);
+  }
+}
+
+// xterm drops a sixel image larger than its sixel geometry (1000 x 1000 by
+// default) and shows a blank area: the picture is fitted within what it tells.
+TEST(TerminalPresentation, TheSixelImageStaysWithinTheGeometryTheTerminalTells) {
+  const struct {
+    const char* answer;
+    const char* raster;
+  } cases[] = {
+      // 180 x 69 cells of 6 x 13 pixels: 1080 x 897, 4:3 within 1080 x 810.
+      {"\033P>|XTerm(379)\033\\\033[?2;0;1000;910S\033[?2;0;1000;1000S\033[6;13;6t\033[?63;1;2;4;6c",
+       "\"1;1;1000;750#"},
+      {"\033[?2;0;1080;600S\033[6;13;6t\033[?63;1;2;4;6c", "\"1;1;800;600#"},
+      {"\033[6;13;6t\033[?63;1;2;4;6c", "\"1;1;1080;810#"},
+      {"\033[?2;3;0S\033[6;13;6t\033[?63;1;2;4;6c", "\"1;1;1080;810#"},
+  };
+  for (const auto& c : cases) {
+    Setting term("TERM", "xterm-256color");
+    PseudoTerminal terminal(180, 70);
+    Graphics graphics(nullptr);
+    terminal.answer("\033[c", c.answer);
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    paint(pc, 18, 1);
+    pc.presentation().refresh(pc.monitor(), true);
+    const std::string sent = terminal.take_until(c.raster);
+    EXPECT_TRUE(contains(sent, c.raster)) << c.answer + 1 << ": " << start_of(sent);
+  }
+}
+
 TEST(TerminalPresentation, AnUnknownGraphicsSettingIsReportedAndTheTerminalAsked) {
   const struct {
     const char* value;
@@ -462,7 +550,7 @@ TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
   pc.console.write("marker");
   const std::string after = terminal.take_until("marker");
   EXPECT_FALSE(contains(after, "\xE2\x96\x80")) << "the picture's cells are not drawn again: " << start_of(after);
-  EXPECT_EQ(errors.take_until(program_name()), "(not sent: " + program_name() + ") ")
+  EXPECT_EQ(errors.take_until(program_name(), std::chrono::seconds(2)), "(not sent) ")
       << "nothing on standard error while the terminal is the program's";
   pc.presentation().restore();
   EXPECT_FALSE(pc.presentation().holds_standard_error());

@@ -9,6 +9,7 @@ namespace {
 struct ScanResult {
   std::vector<TerminalReply::Kind> kinds;
   std::vector<std::vector<int>> parameters;
+  std::vector<std::string> texts;
   std::string typed;
 };
 
@@ -19,6 +20,7 @@ ScanResult scan(const std::string& bytes) {
     if (scanner.feed(static_cast<uint8_t>(c))) {
       result.kinds.push_back(scanner.last().kind);
       result.parameters.push_back(scanner.last().parameters);
+      result.texts.push_back(scanner.last().text);
     }
   }
   scanner.flush();
@@ -48,6 +50,17 @@ TEST(TerminalReplies, AnswersAreSeparatedFromTypedKeys) {
       {"a lone Esc before the answer", "\033x\033[?1;2c", {Kind::attributes}, {{1, 2}}, "\033x"},
       {"an answer cut short", "\033[?62;4", {}, {}, "\033[?62;4"},
       {"a string that is no kitty answer", "\033_Xyz\033\\q", {}, {}, "q"},
+      {"xterm's version and sixel geometries", "\033P>|XTerm(379)\033\\\033[?2;0;480;312S\033[?2;0;1000;1000S",
+       {Kind::version, Kind::graphics_attribute, Kind::graphics_attribute}, {{}, {2, 0, 480, 312}, {2, 0, 1000, 1000}},
+       ""},
+      {"tmux's version", "\033P>|tmux 3.3a\033\\", {Kind::version}, {{}}, ""},
+      {"an empty version", "\033P>|\033\\", {Kind::version}, {{}}, ""},
+      {"Shift-F4 is a key, not an answer", "\033[1;2S", {}, {}, "\033[1;2S"},
+      {"Alt-Shift-P, then a key", "\033Px", {}, {}, "\033Px"},
+      {"Alt-Shift-P, Alt-x", "\033P\033x", {}, {}, "\033P\033x"},
+      {"Alt-Shift-P before the answer", "\033P\033[?62c", {Kind::attributes}, {{62}}, "\033P"},
+      {"a string after ESC P > that is no version", "\033P>x\033[?62c", {Kind::attributes}, {{62}}, "\033P>x"},
+      {"another device control string", "\033P1$r0m\033\\", {}, {}, "\033P1$r0m\033\\"},
   };
   for (const auto& c : cases) {
     const ScanResult r = scan(c.bytes);
@@ -55,6 +68,18 @@ TEST(TerminalReplies, AnswersAreSeparatedFromTypedKeys) {
     EXPECT_EQ(r.parameters, c.parameters) << c.terminal;
     EXPECT_EQ(r.typed, c.typed) << c.terminal;
   }
+}
+
+TEST(TerminalReplies, AVersionAnswerKeepsItsText) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"\033P>|XTerm(379)\033\\", {"XTerm(379)"}},
+      {"\033P>|kitty(0.26.5)\033\\\033[?62;c", {"kitty(0.26.5)", ""}},
+      {"\033P>|\033\\", {""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scan(c.bytes).texts, c.texts) << c.bytes.substr(1);
 }
 
 TEST(TerminalReplies, AnOverlongStringIsDroppedAndScanningGoesOn) {
@@ -75,23 +100,33 @@ struct DepthCase {
   const char* colorterm;
   const char* term;
   const char* tmux;
+  const char* version;  // the answer to the version query
   ColourDepth depth;
 };
 
 TEST(GraphicsChoice, ColourDepthFromTheEnvironment) {
   const DepthCase cases[] = {
-      {"truecolor", "xterm-256color", nullptr, ColourDepth::true_colour},  // GNOME Terminal
-      {"24bit", "xterm", nullptr, ColourDepth::true_colour},
-      {nullptr, "xterm-kitty", nullptr, ColourDepth::true_colour},
-      {nullptr, "foot", nullptr, ColourDepth::true_colour},
-      {nullptr, "xterm-direct", nullptr, ColourDepth::true_colour},
-      {nullptr, "tmux-256color", "/tmp/tmux-0/default,1,0", ColourDepth::true_colour},
-      {nullptr, "xterm-256color", nullptr, ColourDepth::indexed_256},  // over ssh, COLORTERM not passed
-      {nullptr, "linux", nullptr, ColourDepth::indexed_256},
-      {"", nullptr, "", ColourDepth::indexed_256},
+      {"truecolor", "xterm-256color", nullptr, "", ColourDepth::true_colour},  // GNOME Terminal
+      {"24bit", "xterm", nullptr, "", ColourDepth::true_colour},
+      {nullptr, "xterm-kitty", nullptr, "", ColourDepth::true_colour},
+      {nullptr, "foot", nullptr, "", ColourDepth::true_colour},
+      {nullptr, "xterm-direct", nullptr, "", ColourDepth::true_colour},
+      {nullptr, "tmux-256color", "/tmp/tmux-0/default,1,0", "", ColourDepth::true_colour},
+      // Debian's xterm: TERM=xterm-256color, no COLORTERM, but its version answer.
+      {nullptr, "xterm-256color", nullptr, "XTerm(379)", ColourDepth::true_colour},
+      {nullptr, "xterm-256color", nullptr, "kitty(0.26.5)", ColourDepth::true_colour},  // over ssh
+      {nullptr, "xterm-256color", nullptr, "foot(1.13.1)", ColourDepth::true_colour},
+      {nullptr, "xterm-256color", nullptr, "WezTerm 20230408-112425-69ae8472", ColourDepth::true_colour},
+      {nullptr, "screen", nullptr, "tmux 3.3a", ColourDepth::true_colour},  // tmux reached over ssh
+      {nullptr, "xterm-256color", nullptr, "", ColourDepth::indexed_256},  // over ssh, COLORTERM not passed
+      {nullptr, "xterm-256color", nullptr, "XTerm", ColourDepth::indexed_256},  // not an answer's form
+      {nullptr, "xterm-256color", nullptr, "tmux", ColourDepth::indexed_256},
+      {nullptr, "linux", nullptr, "", ColourDepth::indexed_256},
+      {"", nullptr, "", "", ColourDepth::indexed_256},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(colour_depth_from_environment(c.colorterm, c.term, c.tmux), c.depth) << (c.term ? c.term : "-");
+    EXPECT_EQ(colour_depth_from_environment(c.colorterm, c.term, c.tmux, c.version), c.depth)
+        << (c.term ? c.term : "-") << " " << c.version;
 }
 
 TEST(GraphicsChoice, ForcedBySetting) {
