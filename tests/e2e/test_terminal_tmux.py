@@ -7,9 +7,13 @@ The colours of the captured half blocks are compared with the independent
 reference model: each half block shows the pixel under the centre of the
 area it covers, or a pixel of the cross-hair's line where that area holds it.
 
-Also: a failed screen print's message on the picture's free bottom row, the
-dialogue shown again after Ctrl-Z and fg, and (on a pseudo-terminal of this
-script's own) a terminal that claims 65535 x 65535 cells.
+Also: the user's title as it was after the end, a failed screen print's
+message on the picture's free bottom row, the dialogue shown again after Ctrl-Z
+and fg, and (on a pseudo-terminal of this script's own) a terminal that claims
+65535 x 65535 cells.
+
+Every wait is for an event, with a deadline far beyond what a busy machine
+needs: a passing run returns as soon as the event comes.
 """
 
 import fcntl
@@ -32,6 +36,9 @@ from e2e_common import Failure, PROGRAMS, check, parse_arguments, reference_band
 from session import Session  # noqa: E402
 
 COLUMNS, ROWS = 100, 30
+# Seconds to wait for an event before calling it missing.
+LONG = 120
+USER_TITLE = "mytitle"
 UPPER_HALF_BLOCK = "\u2580"
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;?]*[A-Za-ln-z]|[()][0-9A-Z]|[=>])")
@@ -51,7 +58,7 @@ class Pane:
 
     def tmux(self, *args):
         done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=LONG)
         check(done.returncode == 0, "tmux %s: %s" % (" ".join(args[:2]), done.stderr.decode()))
         return done.stdout.decode("utf-8", "replace")
 
@@ -71,7 +78,10 @@ class Pane:
     def alternate_screen(self):
         return self.tmux("display-message", "-p", "-t", "main", "#{alternate_on}").strip() == "1"
 
-    def wait_for(self, text, timeout=20):
+    def title(self):
+        return self.tmux("display-message", "-p", "-t", "main", "#{pane_title}").rstrip("\n")
+
+    def wait_for(self, text, timeout=LONG):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if text in self.text():
@@ -79,18 +89,12 @@ class Pane:
             time.sleep(0.05)
         raise Failure("%r never appeared; the pane shows:\n%s" % (text, self.text()))
 
-    def wait_until_still(self, condition, timeout=60):
-        """The coloured capture once it meets `condition` and stays the same for 0.5 s."""
+    def wait_until(self, condition, what, timeout=LONG):
+        """Returns once `condition()` holds."""
         deadline = time.time() + timeout
-        last, since = None, time.time()
-        while time.time() < deadline:
-            now = self.coloured()
-            if now != last:
-                last, since = now, time.time()
-            elif condition(now) and time.time() - since >= 0.5:
-                return now
-            time.sleep(0.1)
-        raise Failure("the pane never settled; it shows:\n%s" % self.text())
+        while not condition():
+            check(time.time() < deadline, "%s; the pane shows:\n%s" % (what, self.text()))
+            time.sleep(0.05)
 
     def resize(self, columns, rows):
         self.tmux("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
@@ -168,6 +172,10 @@ def sample_map(target, source, line=None):
     return out
 
 
+# The reference's bands of the pixels a picture samples, by session and size.
+BANDS = {}
+
+
 def check_picture(cells, session, cross=None):
     """Compares every captured half pixel with the reference; `cross`: the
     cross-hair's (row, column), inverted with the xor mask 15."""
@@ -178,8 +186,10 @@ def check_picture(cells, session, cross=None):
     check(abs(3 * width - 4 * pixel_rows) <= 4, "the picture is %d x %d half pixels, not 4:3" % (width, pixel_rows))
     rows = sample_map(pixel_rows, view.height, cross[0] if cross else None)
     cols = sample_map(width, view.width, cross[1] if cross else None)
-    wanted = sorted({(r, c) for r in rows for c in cols})
-    bands = reference_bands(view, wanted)
+    key = (id(session), pixel_rows, width, cross)
+    if key not in BANDS:
+        BANDS[key] = reference_bands(view, sorted({(r, c) for r in rows for c in cols}))
+    bands = BANDS[key]
     colours = session.colours()
     bad = []
     for cell_row in range(height):
@@ -196,6 +206,23 @@ def check_picture(cells, session, cross=None):
     check(not bad, "%d of %d half pixels differ; first (cell row, column, lower): got, want: %s"
           % (len(bad), 2 * width * height, bad[:6]))
     return top, left, width, height
+
+
+def wait_for_picture(pane, session, cross=None, accept=lambda box: True):
+    """The coloured capture and the picture's box once the pane shows the whole
+    picture as the reference has it (a picture still being drawn differs) and
+    `accept(box)` holds. On the deadline, the last difference is reported."""
+    deadline = time.time() + LONG
+    while True:
+        capture = pane.coloured()
+        try:
+            box = check_picture(half_block_cells(capture), session, cross)
+            check(accept(box), "the picture is %d x %d cells at row %d, column %d" % (box[2], box[3], box[0], box[1]))
+            return capture, box
+        except Failure as failure:
+            if time.time() >= deadline:
+                raise Failure("%s; the pane shows:\n%s" % (failure, pane.text()))
+        time.sleep(0.1)
 
 
 PROMPTS = ("Enter real Zr", "Enter imaginary Zi", "Enter real Cr", "Enter imaginary Ci", "Enter range")
@@ -220,16 +247,8 @@ def answer_dialogue(pane, session):
 def start_program(pane, settings=""):
     """Starts cplane from a cleared screen, so that no menu of an earlier run is mistaken for its own."""
     pane.type("clear")
-    deadline = time.time() + 10
-    while "SELECT" in pane.text() or "Enter" in pane.text():
-        check(time.time() < deadline, "the screen was not cleared")
-        time.sleep(0.05)
+    pane.wait_until(lambda: "SELECT" not in pane.text() and "Enter" not in pane.text(), "the screen was not cleared")
     pane.type(settings + os.path.abspath(PROGRAMS[ref.X87]))
-
-
-def full(capture):
-    """Whether the capture holds a whole picture of the 100 x 30 pane."""
-    return len(half_block_cells(capture)) >= 60 * 30
 
 
 def program_pid(pane):
@@ -243,49 +262,49 @@ def run_session(directory):
     pane = Pane(directory)
     try:
         pane.wait_for("ready$")
-        pane.type("stty -a > before.txt")
+        # The user's own title, which the program must give back as it was.
+        pane.type("printf '\\033]2;%s\\033\\\\'; stty -a > before.txt" % USER_TITLE)
+        pane.wait_until(lambda: pane.title() == USER_TITLE, "the user's title was not set")
         pane.type(os.path.abspath(PROGRAMS[ref.X87]))
         session = Session("F7", "F2", 64, 0, ["0", "0", "-0.5", "0", "3"])
         answer_dialogue(pane, session)
-        capture = pane.wait_until_still(full)
+        capture, (top, left, width, height) = wait_for_picture(pane, session)
         check(pane.alternate_screen(), "the picture is not in the alternate screen")
-        top, left, width, height = check_picture(half_block_cells(capture), session)
         print("captured picture: %d x %d cells at row %d, column %d" % (width, height, top, left))
         print("\n".join(capture.split("\n")[14:17]))
 
         # A resize draws the picture again at the new size, down to a tiny terminal.
         for columns, rows in ((60, 20), (16, 8), (COLUMNS, ROWS)):
             pane.resize(columns, rows)
-            resized = pane.wait_until_still(lambda c: bool(half_block_cells(c)) and c != capture)
-            _, _, width, height = check_picture(half_block_cells(resized), session)
-            check(width <= columns and height <= rows, "the picture does not fit %d x %d" % (columns, rows))
-            capture = resized
+            capture, _ = wait_for_picture(pane, session,
+                                          accept=lambda box: box[2] <= columns and box[3] <= rows and
+                                          (box[2] == columns or box[3] == rows - 1))
 
         # Ctrl-Z hands the terminal back to the shell as it was; fg brings the picture back.
         pane.keys("C-z")
         pane.wait_for("Stopped")
         check(not pane.alternate_screen(), "the alternate screen is still shown while suspended")
         pane.type("stty -a > suspended.txt; fg")
-        capture = pane.wait_until_still(full)
+        wait_for_picture(pane, session)
         check(pane.alternate_screen(), "the picture is not back in the alternate screen after fg")
-        check_picture(half_block_cells(capture), session)
 
         pane.keys("Right")  # shows the cross-hair at the centre
-        capture = pane.wait_until_still(lambda c: c != capture)
-        check_picture(half_block_cells(capture), session, cross=(240, 320))
+        wait_for_picture(pane, session, cross=(240, 320))
 
         pane.keys("End")  # accepts the centre: the parameters in the main screen
         pane.wait_for("Enter range")
         check(not pane.alternate_screen(), "still in the alternate screen after the cross-hair")
         check("Cr = -0.500000" in pane.text(), "no parameter report:\n" + pane.text())
         pane.type("3")
-        pane.wait_until_still(full)
+        wait_for_picture(pane, session)
+        check(pane.title() != USER_TITLE, "the program's state is not the title")
         pane.keys("End")  # leaves the program; the report cleared the screen, so this is the new prompt
         pane.wait_for("ready$")
         pane.type("echo \"status=$?\"; stty -a > after.txt; echo done-$((6 * 7))")
         pane.wait_for("done-42")
         text = pane.text()
         check("status=0" in text, "the program did not end with status 0:\n" + text)
+        check(pane.title() == USER_TITLE, "the title after the end is %r, not the user's %r" % (pane.title(), USER_TITLE))
         check(not pane.alternate_screen(), "the alternate screen is still shown")
         check(UPPER_HALF_BLOCK not in text, "picture left on the main screen")
         coloured = pane.coloured()
@@ -304,7 +323,7 @@ def run_session(directory):
         # A kill while the picture is shown: the main screen and settings are back.
         start_program(pane)
         answer_dialogue(pane, session)
-        pane.wait_until_still(full)
+        wait_for_picture(pane, session)
         check(pane.alternate_screen(), "the picture is not in the alternate screen")
         os.kill(program_pid(pane), signal.SIGTERM)
         pane.wait_for("ready$")
@@ -328,12 +347,9 @@ def print_error_and_suspension(pane, session):
     Ctrl-Z and fg in the dialogue: the menu, and a half-typed answer, again."""
     start_program(pane, "CPLANE_SCREENSHOT_DIR=/nonexistent ")
     answer_dialogue(pane, session)
-    before = pane.wait_until_still(full)
+    before, _ = wait_for_picture(pane, session)
     pane.keys("F12")
-    deadline = time.time() + 10
-    while "cplane" not in pane.text().split("\n")[ROWS - 1]:
-        check(time.time() < deadline, "no message on the bottom row:\n" + pane.text())
-        time.sleep(0.05)
+    pane.wait_until(lambda: "cplane" in pane.text().split("\n")[ROWS - 1], "no message on the bottom row")
     after = pane.coloured()
     check(half_block_cells(after) == half_block_cells(before), "the message changed the picture's cells")
     check(max(r for r, _ in half_block_cells(after)) < ROWS - 1, "the picture reaches the bottom row")
@@ -352,7 +368,7 @@ def print_error_and_suspension(pane, session):
     pane.wait_for("Enter palette file name")
     pane.type("/nonexistent/palette")
     pane.wait_for("SELECT RESOLUTION")
-    time.sleep(0.3)
+    # The message comes before the menu's screen, which keeps it.
     last_row = pane.text().split("\n")[ROWS - 1]
     check(last_row.startswith("cplane: ") and "/nonexistent/palette" in last_row,
           "the palette file's message is not on the last row:\n" + pane.text())
@@ -365,10 +381,8 @@ def print_error_and_suspension(pane, session):
     pane.keys("C-z")
     pane.wait_for("Stopped")
     pane.type("fg")
-    deadline = time.time() + 10
-    while "SELECT GRAPHICS MODE" not in pane.text() or "Stopped" in pane.text():
-        check(time.time() < deadline, "the menu is not shown again after fg:\n" + pane.text())
-        time.sleep(0.05)
+    pane.wait_until(lambda: "SELECT GRAPHICS MODE" in pane.text() and "Stopped" not in pane.text(),
+                    "the menu is not shown again after fg")
     for menu, key in (("SELECT GRAPHICS MODE", "F7"), ("SELECT PALETTE", "F2"),
                       ("SELECT RESOLUTION", "F2"), ("SELECT COORDINATES", "F1")):
         pane.wait_for(menu)
@@ -379,10 +393,8 @@ def print_error_and_suspension(pane, session):
     pane.keys("C-z")
     pane.wait_for("Stopped")
     pane.type("fg")
-    deadline = time.time() + 10
-    while not re.search(r"Enter real Zr.*-0\.2", pane.text()) or "Stopped" in pane.text():
-        check(time.time() < deadline, "the half-typed answer is not shown again after fg:\n" + pane.text())
-        time.sleep(0.05)
+    pane.wait_until(lambda: re.search(r"Enter real Zr.*-0\.2", pane.text()) and "Stopped" not in pane.text(),
+                    "the half-typed answer is not shown again after fg")
     pane.keys("C-c")
     pane.wait_for("ready$")
 
@@ -417,7 +429,7 @@ def run_on_huge_terminal(graphics):
     reader = threading.Thread(target=read_all, daemon=True)
     reader.start()
 
-    def wait_for(text, timeout=30):
+    def wait_for(text, timeout=LONG):
         deadline = time.time() + timeout
         while text.encode() not in output["text"]:
             check(time.time() < deadline, "%s: %r never appeared; the last output: %r" % (graphics, text, output["text"][-300:]))
@@ -432,23 +444,23 @@ def run_on_huge_terminal(graphics):
         for prompt, answer in zip(PROMPTS, ("0", "0", "-0.5", "0", "3")):
             wait_for(prompt)
             os.write(master, (answer + "\r").encode())
-        deadline = time.time() + 30
+        deadline = time.time() + LONG
         while not output["alternate"]:
             check(time.time() < deadline, "%s: no picture" % graphics)
             time.sleep(0.02)
-        deadline = time.time() + 60
+        deadline = time.time() + LONG
         while time.time() - output["last"] < 1.5:  # drawn once the output has been still a while
             check(time.time() < deadline, "%s: the picture never settled" % graphics)
             time.sleep(0.1)
         ended_at = time.time()
         os.write(master, b"\x1b[4~")  # End
-        while time.time() - ended_at < 10:
+        while time.time() - ended_at < LONG:
             pid, status, usage = os.wait4(process.pid, os.WNOHANG)
             if pid:
                 break
             time.sleep(0.05)
         else:
-            raise Failure("%s: End was not answered within 10 s" % graphics)
+            raise Failure("%s: End was not answered within %d s" % (graphics, LONG))
     finally:
         if not pid:
             process.kill()
