@@ -14,6 +14,7 @@ Every wait is for an event, with a deadline far beyond what a busy machine
 needs. Skipped when Xvfb, xterm, xdotool or import is missing.
 """
 
+import collections
 import os
 import shutil
 import subprocess
@@ -105,11 +106,7 @@ class XTermRun:
     def screenshot(self):
         """{(r, g, b): pixels} of the window."""
         data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-")
-        counts = {}
-        for at in range(0, len(data) - 2, 3):
-            colour = (data[at], data[at + 1], data[at + 2])
-            counts[colour] = counts.get(colour, 0) + 1
-        return counts
+        return dict(collections.Counter(zip(data[0::3], data[1::3], data[2::3])))
 
     def finish(self):
         """Ends the program with End; its status, once the shell has it."""
@@ -164,7 +161,7 @@ def exact_colours(counts):
 def sixel_within_limit(counts, limit=(1000, 1000)):
     """xterm -ti vt340 wider than its sixel limit: the picture is shown, not a
     blank area, and holds the outer bands."""
-    palette = [c for c in SESSION.colours()]
+    palette = SESSION.colours()
     shown = sum(n for c, n in counts.items() if c != WHITE and near(c, palette, 3))
     # 1000 x 750 pixels, of which the set's black interior and every band count.
     if shown < limit[0] * limit[0] * 3 // 4 // 2:
