@@ -23,6 +23,8 @@ def input_ended(program):
 OVERFLOW = "Floating point error: Overflow.\n"
 DOMAIN = "Floating point error: Domain.\n"
 IS_ROOT = os.geteuid() == 0
+# What a CPLANE_THREADS it cannot take gives: every hardware thread.
+ALL_THREADS = "expected a whole number of threads from 1; using all %d" % (os.cpu_count() or 1)
 
 
 # ------------------------------------------------------------------ running
@@ -186,8 +188,13 @@ SETTING_CASES = [
      "cplane: CPLANE_HERCULES_COLOUR=\\x1B]0;x\\x07: expected white, green or amber; using white\n"),
     ("CPLANE_HERCULES_COLOUR", "amber", 0, ""),
     ("CPLANE_THREADS", "99999999999999999999", 0, ""),
-    ("CPLANE_THREADS", "-3", 0, ""),
-    ("CPLANE_THREADS", "many", 0, ""),
+    ("CPLANE_THREADS", "2", 0, ""),
+    ("CPLANE_THREADS", "-3", 0, "cplane: CPLANE_THREADS=-3: %s\n" % ALL_THREADS),
+    ("CPLANE_THREADS", "many", 0, "cplane: CPLANE_THREADS=many: %s\n" % ALL_THREADS),
+    ("CPLANE_THREADS", "0", 0, "cplane: CPLANE_THREADS=0: %s\n" % ALL_THREADS),
+    ("CPLANE_THREADS", os.fsdecode(b"\x9b2J\xc2\x9c"), 0, "cplane: CPLANE_THREADS=\\x9B2J\\xC2\\x9C: %s\n" % ALL_THREADS),
+    ("CPLANE_SIMD", "off", 0, ""),
+    ("CPLANE_SIMD", "no", 0, "cplane: CPLANE_SIMD=no: expected off; using SIMD where the CPU has it\n"),
 ]
 
 
@@ -305,6 +312,8 @@ def make_palette(directory, kind):
             f.truncate(1 << 30)
     elif kind == "a long name":
         return "n" * 300
+    elif kind in NAMES_TYPED:
+        return NAMES_TYPED[kind]
     elif kind == "numbers beyond 16 bits":
         with open(path, "w") as f:
             f.write(numbers([99999] + [0] * 30 + [-99999]))
@@ -313,10 +322,21 @@ def make_palette(directory, kind):
 
 NO_FILE = 'cplane: cannot read palette file "%s": %s\n'
 
+# Names typed byte for byte (the key script's bytes are Latin-1 here).
+C1_NAME = "\x9b2J\x9c\xc2\x9bx\xc2\x9c"  # CSI and ST raw, then in UTF-8
+NAMES_TYPED = {
+    "C1 controls in the name": C1_NAME,
+    "a name in UTF-8": "caf\xc3\xa9\xe2\x82\xac",
+    "a name not in UTF-8": "caf\xe9",
+}
+
 # (kind, stderr, colour of band 0, colour of band 31); table 7 has 1 and 0 there
 PALETTE_CASES = [
     ("missing", NO_FILE % ("p.txt", "No such file or directory"), 1, 0),
     ("a long name", NO_FILE % ("n" * 256 + "...", "File name too long"), 1, 0),  # shown shortened
+    ("C1 controls in the name", NO_FILE % ("\\x9B2J\\x9C\\xC2\\x9Bx\\xC2\\x9C", "No such file or directory"), 1, 0),
+    ("a name in UTF-8", NO_FILE % ("caf\xc3\xa9\xe2\x82\xac", "No such file or directory"), 1, 0),  # as it is
+    ("a name not in UTF-8", NO_FILE % ("caf\\xE9", "No such file or directory"), 1, 0),
     ("directory", NO_FILE % ("p.txt", "Is a directory"), 1, 0),
     ("unreadable", NO_FILE % ("p.txt", "Permission denied"), 1, 0),
     ("fifo", NO_FILE % ("p.txt", "Not a regular file"), 1, 0),
@@ -539,6 +559,33 @@ def test_terminal_restored():
     run_table(TERMINAL_CASES, row)
 
 
+def test_control_bytes_of_a_name_in_the_terminal():
+    """A name with C1 controls, typed in the terminal: neither its echo nor the
+    message (in the title, as the terminal has no row below the PC's 25) nor
+    standard error carries a control; what reaches the terminal is UTF-8."""
+    what = "terminal, a palette file name with C1 controls"
+    shown = 'cplane: cannot read palette file "\\x9B2J\\x9C\\xC2\\x9Bx\\xC2\\x9C": No such file or directory'
+    t = tr.TerminalRun(ref.X87, threads_all=True)
+    try:
+        t.type(tr.xterm_keys("F4", "F10") + C1_NAME.encode("latin-1") + b"\r" +
+               tr.xterm_keys("F4", "32\n", "F1", *ANSWERS))
+        tr.wait_for_picture(t, what)
+        t.type(tr.xterm_keys("End"))
+        status, stderr, restored = t.finish(what)
+    finally:
+        t.kill()
+    ec.check(status == 0 and restored, "%s: status %d, terminal restored %s" % (what, status, restored))
+    ec.check(stderr == shown + "\n", "%s: stderr %r" % (what, stderr))
+    try:
+        sent = bytes(t.output).decode("utf-8")
+    except UnicodeDecodeError as e:
+        raise ec.Failure("%s: not UTF-8 at byte %d: %r" % (what, e.start, bytes(t.output)[e.start - 20:e.start + 20]))
+    c1 = [c for c in sent if 0x80 <= ord(c) <= 0x9F]
+    ec.check(not c1, "%s: C1 controls sent: %r" % (what, c1))
+    ec.check("\x1b]2;" + shown + "\x1b\\" in sent, "%s: the message is not the title" % what)
+    ec.check("\ufffd2J\ufffd\ufffd\ufffdx" in sent, "%s: the echo is not the name with U+FFFD" % what)
+
+
 def main():
     return ec.run_tests([
         test_end_of_input_at_every_screen_and_prompt,
@@ -551,6 +598,7 @@ def main():
         test_overflow_on_store,
         test_signals_headless,
         test_terminal_restored,
+        test_control_bytes_of_a_name_in_the_terminal,
     ])
 
 
