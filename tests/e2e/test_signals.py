@@ -179,8 +179,12 @@ def test_font_that_cannot_be_used():
     directory = ec.new_directory()
     fifo = os.path.join(directory, "font-fifo")
     os.mkfifo(fifo)
+    not_a_font = os.path.join(directory, "text.psf")
+    with open(not_a_font, "w") as f:
+        f.write("not a font\n")
     cases = [("/nonexistent", "No such file or directory"), (fifo, "Not a regular file"),
-             (directory, "Is a directory")]
+             (directory, "Is a directory"),
+             (not_a_font, "malformed PSF font: no PSF1 or PSF2 magic number")]  # the file named once
     failures = []
     for font, reason in cases:
         what = "CPLANE_FONT=%s" % font
