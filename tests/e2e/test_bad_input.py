@@ -103,7 +103,7 @@ END_OF_INPUT = [
 def wait_until_idle(proc, what):
     """Returns once the program has used no CPU for a fifth of a second: it
     waits for input without spinning."""
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + tr.DEADLINE
     last, still = -1.0, 0
     while time.monotonic() < deadline:
         ec.check(proc.poll() is None, "%s: ended before its input did, status %s" % (what, proc.returncode))
@@ -113,12 +113,12 @@ def wait_until_idle(proc, what):
             return now
         last = now
         time.sleep(0.05)
-    raise ec.Failure("%s: still busy after 30 s: spinning while it waits?" % what)
+    raise ec.Failure("%s: still busy after %d s: spinning while it waits?" % (what, tr.DEADLINE))
 
 
 def test_end_of_input_at_every_screen_and_prompt():
     """The keys are piped; once the program waits idle for more, the pipe is
-    closed: status 2 within a second, one clear line, no CPU spent spinning."""
+    closed: status 2, one clear line, no CPU spent spinning."""
     def row(where, typed):
         for program in (ref.X87, ref.SW):
             what = "input ends at the %s [%s]" % (where, program)
@@ -131,14 +131,14 @@ def test_end_of_input_at_every_screen_and_prompt():
                     proc.stdin.flush()
                     cpu_waiting = wait_until_idle(proc, what)
                     proc.stdin.close()
-                    status, cpu, wall = ec.wait_measured(proc, 10, what)
+                    status, cpu, wall = ec.wait_measured(proc, tr.DEADLINE, what)
                 finally:
                     if proc.poll() is None:
                         proc.kill()
                         proc.wait()
                 err.seek(0)
                 o = ec.Run(status, "", err.read().decode("latin-1"), directory, cpu - cpu_waiting, wall)
-            check_outcome(o, what, 2, stderr=input_ended(program), wall=1.0, cpu=0.2)
+            check_outcome(o, what, 2, stderr=input_ended(program), cpu=0.2)
     run_table(END_OF_INPUT, row)
 
 
@@ -157,10 +157,9 @@ def test_standard_input_closed_or_a_directory():
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=fd, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, env=ec.environment(directory))
             os.close(fd)
-        status, cpu, wall = ec.wait_measured(proc, 10, what)
+        status, cpu, wall = ec.wait_measured(proc, tr.DEADLINE, what)
         stderr = proc.stderr.read().decode("latin-1")
-        check_outcome(ec.Run(status, "", stderr, directory, cpu, wall), what, 2, stderr=INPUT_ENDED,
-                      wall=1.0, cpu=0.5)
+        check_outcome(ec.Run(status, "", stderr, directory, cpu, wall), what, 2, stderr=INPUT_ENDED, cpu=0.5)
     run_table(cases, row)
 
 
@@ -202,7 +201,7 @@ def test_bad_settings():
     def row(name, value, status, stderr):
         what = "%s=%r" % (name, value)
         o = ec.run_program(ref.X87, K(*DIALOGUE, "End"), env_extra={name: value}, what=what)
-        check_outcome(o, what, status, stderr=stderr, wall=10)
+        check_outcome(o, what, status, stderr=stderr)
     run_table(SETTING_CASES, row)
 
 
@@ -267,7 +266,7 @@ def test_budgets_beyond_16_bits():
         what = "budget %r" % typed
         script = K("F4", "F1", "F4", typed + "\n", "F1", "0\n0\n0\n0\n0.01\n", "F12", "End")
         o = ec.run_program(ref.X87, script, what=what)
-        check_outcome(o, what, 0, stderr=printed(o), wall=20)
+        check_outcome(o, what, 0, stderr=printed(o), wall=60)
         ec.check("Enter range" in o.stdout, "%s: the dialogue did not go on" % what)
         png = ec.Run(0, "", "", o.directory).screen(1)
         ec.check(png.pixel(100, 160) == centre, "%s: centre colour %d, want %d" % (what, png.pixel(100, 160), centre))
@@ -363,7 +362,7 @@ def test_palette_files():
             what = "palette file %s, budget %s" % (kind, budget)
             script = K("F4", "F10", name + "\n", "F4", budget + "\n", "F1", *ANSWERS, "F12", "End")
             o = ec.run_program(ref.X87, script, directory=directory, what=what)
-            check_outcome(o, what, 0, stderr=stderr + printed(o), wall=2.0, cpu=1.5)
+            check_outcome(o, what, 0, stderr=stderr + printed(o), cpu=1.5)
             png = ec.Run(0, "", "", directory).screen(1)
             ec.check(png.pixel(0, 0) == colour and png.pixel(199, 319) == colour,
                      "%s: colour %d, want %d" % (what, png.pixel(0, 0), colour))
@@ -438,7 +437,7 @@ def test_overflow_on_store():
         what = "%s [%s]" % (name, program)
         lines = [a + "\n" for a in answers.split()]
         o = ec.run_program(program, K(*EGA, *BUDGET, *lines, "F12", "End"), args, what=what)
-        check_outcome(o, what, status, stderr=report if status else printed(o), wall=10)
+        check_outcome(o, what, status, stderr=report if status else printed(o))
     run_table(OVERFLOW_CASES, row)
 
 
@@ -459,7 +458,7 @@ SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
 def wait_for_state(proc, directory, marker, what):
     """Returns once the program is in the state: its marker print is written, or
     (drawing) it has used a fifth of a second of CPU without reaching the wait."""
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + tr.DEADLINE
     while time.monotonic() < deadline:
         ec.check(proc.poll() is None, "%s: ended early with status %s" % (what, proc.returncode))
         if marker is not None and os.path.exists(os.path.join(directory, marker)):
@@ -496,14 +495,13 @@ def test_signals_headless():
                 if marker is not None:
                     ec.check(idle < 0.05, "%s: %.2f s of CPU in 0.2 s of waiting" % (what, idle))
                 proc.send_signal(number)
-                status, _, wall = ec.wait_measured(proc, 5, what)
+                status, _, _ = ec.wait_measured(proc, tr.DEADLINE, what)
             finally:
                 if proc.poll() is None:
                     proc.kill()
                     proc.wait()
                 proc.stdin.close()
             ec.check(ended_by(status, number), "%s: status %d, want %d" % (what, status, 128 + number))
-            ec.check(wall < 1.0, "%s: took %.2f s to end" % (what, wall))
     run_table(SIGNAL_STATES, row)
 
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -63,12 +64,12 @@ class PseudoTerminal {
     answer_ = std::move(answer);
   }
 
-  // Waits (at most two seconds) until the output holds `text`; returns all
-  // output up to and including it, which is then taken.
+  // Waits (at most a minute, for a loaded machine) until the output holds
+  // `text`; returns all output up to and including it, which is then taken.
   std::string take_until(std::string_view text) {
     std::unique_lock lock(mutex_);
     size_t at = std::string::npos;
-    arrived_.wait_for(lock, std::chrono::seconds(2), [&] { return (at = output_.find(text)) != std::string::npos; });
+    arrived_.wait_for(lock, std::chrono::minutes(1), [&] { return (at = output_.find(text)) != std::string::npos; });
     if (at == std::string::npos) return "(not sent: " + std::string(text) + ") " + output_;
     std::string taken = output_.substr(0, at + text.size());
     output_.erase(0, at + text.size());
@@ -509,8 +510,8 @@ TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
   pc.console.write("marker");
   const std::string after = terminal.take_until("marker");
   EXPECT_FALSE(contains(after, "\xE2\x96\x80")) << "the picture's cells are not drawn again: " << start_of(after);
-  EXPECT_EQ(errors.take_until(program_name()), "(not sent: " + program_name() + ") ")
-      << "nothing on standard error while the terminal is the program's";
+  std::fprintf(stderr, "marker");  // after anything the program wrote there
+  EXPECT_EQ(errors.take_until("marker"), "marker") << "nothing on standard error while the terminal is the program's";
   pc.presentation().restore();
   EXPECT_FALSE(pc.presentation().holds_standard_error());
   pc.write_held_messages();
