@@ -16,7 +16,9 @@ const std::string& program_name();
 // "NAME: text", the line as it goes to standard error (without the line feed).
 std::string message_line(std::string_view text);
 
-// `text` as a message may repeat it: bytes below 0x20, DEL and a backslash as
-// \xNN (a backslash as \\), other bytes as they are; longer than `limit` bytes,
-// the first `limit` followed by "...".
+// `text` as a message may repeat it: valid UTF-8 characters as they are, but
+// bytes below 0x20, DEL, the C1 controls (the bytes 0x80 to 0x9F and U+0080 to
+// U+009F in UTF-8) and every byte that is not part of a UTF-8 character as
+// \xNN, each byte on its own, a backslash as \\; longer than `limit` bytes,
+// the characters within the first `limit` bytes followed by "...".
 std::string shown_in_message(std::string_view text, size_t limit = 256);

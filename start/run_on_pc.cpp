@@ -9,10 +9,12 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 #include "pc/phosphor.h"
 #include "pc/user_message.h"
+#include "start/engine_settings.h"
 #include "start/presentation_choice.h"
 #include "start/program_hooks.h"
 
@@ -20,19 +22,22 @@ namespace {
 
 constexpr int status_platform_failure = 2;  // also: the program's text could not be written
 
-// `warning`: a setting's value that was not understood, for Pc::report.
-PcSettings settings_from_environment(std::string& warning) {
+// `warnings`: the settings' values that were not understood, for Pc::report.
+PcSettings settings_from_environment(std::vector<std::string>& warnings) {
   PcSettings settings;
   if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
+  std::string warning;
   settings.phosphor = phosphor_of_setting(std::getenv("CPLANE_HERCULES_COLOUR"), warning);
+  if (!warning.empty()) warnings.push_back(warning);
+  take_engine_settings(warnings);
   return settings;
 }
 
 }  // namespace
 
 int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
-  std::string warning;
-  PcSettings settings = settings_from_environment(warning);
+  std::vector<std::string> warnings;
+  PcSettings settings = settings_from_environment(warnings);
   std::unique_ptr<Presentation> presentation;
   std::string error;
   try {
@@ -47,7 +52,7 @@ int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   Pc pc(std::move(presentation), std::move(settings));
   install_pc(&pc);
   pc.set_hooks(program_hooks());
-  if (!warning.empty()) pc.report(warning);
+  for (const std::string& warning : warnings) pc.report(warning);
   int status = 0;
   std::string ending;
   try {

@@ -11,11 +11,10 @@
 
 namespace {
 
-int threads_from_environment() {
-  if (const char* v = std::getenv("CPLANE_THREADS")) {
-    const long n = std::strtol(v, nullptr, 10);  // saturates where atoi would be undefined
-    if (n > 0) return static_cast<int>(std::min(n, 256L));
-  }
+int chosen_threads = 0;  // set_row_threads
+
+int default_threads() {
+  if (chosen_threads > 0) return chosen_threads;
   const unsigned hw = std::thread::hardware_concurrency();
   return hw > 0 ? static_cast<int>(hw) : 1;
 }
@@ -82,7 +81,7 @@ int16_t compute_row(const ViewTask& view, RowEngine engine, const MappedColumns&
 }
 
 EngineRowSource::EngineRowSource(int threads)
-    : threads_(threads > 0 ? threads : threads_from_environment()) {
+    : threads_(threads > 0 ? threads : default_threads()) {
   if (threads_ > 1) slots_ = std::make_unique<Slot[]>(lookahead_rows);
 }
 
@@ -219,6 +218,8 @@ void EngineRowSource::wait_for_room(int row, uint32_t view_number) {
     shown_rows_.wait(shown);
   room_waiters_.fetch_sub(1);
 }
+
+void set_row_threads(int threads) { chosen_threads = std::clamp(threads, 0, max_row_threads); }
 
 EngineRowSource& engine_row_source() {
   static EngineRowSource source;

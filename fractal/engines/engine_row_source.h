@@ -1,7 +1,7 @@
 // The renderer's source of row bands through the fastest row engine, with the
 // rows after the one being shown computed ahead on worker threads.
 //
-// Threads: CPLANE_THREADS (default: every hardware thread). With one, each row
+// Threads: as set_row_threads chose (default: every hardware thread). With one, each row
 // is computed on the program's thread when the renderer asks for it. With more,
 // that many threads (the program's own, while it waits, and the rest workers)
 // take rows in order, at most `lookahead_rows` ahead of the row being shown;
@@ -42,7 +42,7 @@ class EngineRowSource : public RowBandSource {
   // waits never holds the workers up. Taller views, which no screen has, wait.
   static constexpr int lookahead_rows = 480;
 
-  // threads <= 0: CPLANE_THREADS, else the hardware's thread count.
+  // threads <= 0: as set_row_threads chose, else the hardware's thread count.
   explicit EngineRowSource(int threads = 0);
   ~EngineRowSource() override;
 
@@ -93,6 +93,14 @@ class EngineRowSource : public RowBandSource {
 // end the program.
 int16_t compute_row(const ViewTask& view, RowEngine engine, const MappedColumns& columns, int16_t row,
                     uint8_t* bands);
+
+// The most threads set_row_threads takes.
+inline constexpr int max_row_threads = 256;
+
+// The threads engine_row_source() will compute rows on, chosen before its
+// first use (the start-up's setting), at most max_row_threads; 0: every
+// hardware thread.
+void set_row_threads(int threads);
 
 // The process's source, installed into the renderer by install_row_engines().
 EngineRowSource& engine_row_source();

@@ -35,12 +35,11 @@ const EngineEntry engine_table[] = {
 #endif
 };
 
-bool simd_switched_off() {
-  const char* v = std::getenv("CPLANE_SIMD");
-  return v && std::strcmp(v, "off") == 0;
-}
+bool simd_off = false;  // switch_simd_off
 
 }  // namespace
+
+void switch_simd_off(bool off) { simd_off = off; }
 
 const EngineEntry* engines_begin() { return engine_table; }
 const EngineEntry* engines_end() { return engine_table + sizeof engine_table / sizeof engine_table[0]; }
@@ -59,7 +58,7 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // four lanes; with the x87 but without AVX2 the coprocessor's four lanes stay,
 // 2.5x faster than the portable doubles on this machine.
 RowEngine fastest_engine(ArithPath path) {
-  if (simd_switched_off()) return per_point_engine;
+  if (simd_off) return per_point_engine;
 #if defined(__x86_64__)
   const bool avx2 = cpu_has_avx2();
   if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2 : fixed_row_scalar_points;

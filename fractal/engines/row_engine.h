@@ -22,9 +22,10 @@ struct EngineEntry {
 const EngineEntry* engines_begin();
 const EngineEntry* engines_end();
 
-// The fastest engine for the path on this processor; the per-point kernel when
-// CPLANE_SIMD=off.
+// The fastest engine for the path on this processor; the per-point kernel once
+// switch_simd_off(true) was called (the start-up's setting).
 RowEngine fastest_engine(ArithPath path);
+void switch_simd_off(bool off);
 
 // The per-point kernel, one escape_band computation after the other.
 void per_point_engine(const RowInputs& row, uint8_t* bands);

@@ -23,6 +23,7 @@
 #include "pc/terminal/terminal_probe.h"
 #include "pc/terminal/tty_state.h"
 #include "pc/user_message.h"
+#include "pc/utf8.h"
 
 namespace {
 
@@ -75,12 +76,53 @@ bool has_title() {
   return term && *term && std::strcmp(term, "linux") != 0 && std::strcmp(term, "dumb") != 0;
 }
 
+// The bytes a character of UTF-8 takes, from its first; 0 for a byte that
+// cannot start one.
+size_t utf8_length(unsigned char lead) {
+  return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// The bytes of `character`, each as U+FFFD, unless they are one printable
+// character of UTF-8: never a C1 control (U+0080 to U+009F) or a raw byte
+// from 0x80, which a terminal could take for one.
+void append_character(std::string& out, std::string_view character) {
+  size_t at = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(character.data());
+  const std::optional<char32_t> decoded = decode_utf8(bytes, character.size(), at);
+  if (decoded && at == character.size() && *decoded >= 0xA0) {
+    out += character;
+  } else {
+    for (size_t i = 0; i < character.size(); ++i) out += "\xEF\xBF\xBD";
+  }
+}
+
 // The console's text as the terminal takes it in raw mode: a new line is
 // CR LF; other control characters than CR, BS, tab and bell are not sent.
-void append_text(std::string& out, std::string_view text) {
+// Bytes from 0x80 (what a user typed in a UTF-8 terminal) pass where they make
+// a printable character, and show as U+FFFD, one a byte, where not; the bytes
+// of a character cut short are held in `partial` for the text that follows.
+void append_text(std::string& out, std::string_view text, std::string& partial) {
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
+    if (!partial.empty()) {
+      if ((byte & 0xC0) == 0x80) {
+        partial += c;
+        if (partial.size() == utf8_length(static_cast<unsigned char>(partial[0]))) {
+          append_character(out, partial);
+          partial.clear();
+        }
+        continue;
+      }
+      append_character(out, partial);
+      partial.clear();
+    }
+    if (byte >= 0x80) {
+      if (utf8_length(byte) > 0) {
+        partial += c;
+      } else {
+        append_character(out, std::string_view(&c, 1));
+      }
+    } else if (c == '\n') {
       out += "\r\n";
     } else if (byte >= 0x20 && byte != 0x7F) {
       out += c;
@@ -155,6 +197,7 @@ class TerminalPresentation final : public Presentation {
   GraphicsScreen screen_;
   std::string output_;
   std::string held_text_;  // written while graphics was shown: sent on the way back to text
+  std::string partial_character_;  // the first bytes of a character whose others are still to come
   MonitorFrame frame_;
   const Monitor* monitor_ = nullptr;  // the monitor this presentation shows, once refresh was called
   bool graphics_shown_ = false;
@@ -284,10 +327,10 @@ void TerminalPresentation::follow_text_mode() {
 void TerminalPresentation::text_written(std::string_view text) {
   follow_text_mode();
   if (graphics_shown_) {
-    append_text(held_text_, text);
+    append_text(held_text_, text, partial_character_);
     return;
   }
-  append_text(output_, text);
+  append_text(output_, text, partial_character_);
   send();
 }
 
@@ -295,9 +338,11 @@ void TerminalPresentation::screen_cleared() {
   follow_text_mode();
   if (graphics_shown_) {
     held_text_ = clear_text_screen;
+    partial_character_.clear();
     return;
   }
   output_ += clear_text_screen;
+  partial_character_.clear();
   if (text_message_lasts()) append_text_message();
   send();
 }
@@ -315,8 +360,11 @@ void TerminalPresentation::redraw_text(const Console& console) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.empty()) continue;
     append_cursor_position(output_, 0, row - first);
-    append_text(output_, text);
+    std::string partial;
+    append_text(output_, text, partial);
+    if (!partial.empty()) append_character(output_, partial);
   }
+  partial_character_.clear();
   append_cursor_position(output_, console.cursor_col(), console.cursor_row() - first);
   if (text_message_lasts()) append_text_message();
 }

@@ -31,7 +31,7 @@ class BitmapFont {
   // std::runtime_error naming the file when it cannot be read or parsed.
   static BitmapFont load(const std::filesystem::path& file);
   // The same from a file already open for reading, which it closes; `name`
-  // names the file in messages.
+  // names the file in messages, and an empty one leaves it to the caller.
   static BitmapFont load(int fd, const std::string& name);
 
  private:

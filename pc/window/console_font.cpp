@@ -30,7 +30,7 @@ BitmapFont load_chosen_font(const std::string& name) {
   const int fd = open_regular_file(name, reason);
   if (fd >= 0) {
     try {
-      return BitmapFont::load(fd, name);
+      return BitmapFont::load(fd, "");  // the message names the file once, after CPLANE_FONT=
     } catch (const std::runtime_error& error) {
       reason = error.what();
     }

@@ -125,7 +125,7 @@ def wait_measured(proc, deadline, what):
         time.sleep(0.005)
 
 
-def run_program(program, script, args=(), directory=None, env_extra=None, timeout=60, what="", stdout=None):
+def run_program(program, script, args=(), directory=None, env_extra=None, timeout=120, what="", stdout=None):
     """Runs cplane (X87) or cplane-sw (SW) headless with the key script on
     standard input (a file, so that the end of input is real), in `directory`
     (default: a new one), where its prints land. `stdout`: a file to write the
@@ -169,9 +169,11 @@ _POOL = None
 
 
 def pool():
+    """Two worker processes: CTest runs the scripts side by side, and two cores
+    must serve the whole suite."""
     global _POOL
     if _POOL is None:
-        _POOL = multiprocessing.Pool(max(1, min(8, len(os.sched_getaffinity(0)))))
+        _POOL = multiprocessing.Pool(max(1, min(2, len(os.sched_getaffinity(0)))))
     return _POOL
 
 

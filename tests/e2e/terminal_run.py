@@ -13,6 +13,11 @@ import time
 
 import e2e_common as ec
 
+# The longest a passing case waits for what it expects: long, since a machine
+# busy with the rest of the suite may take that long, and a passing case
+# returns as soon as the event comes.
+DEADLINE = 120
+
 # A picture that takes minutes: inside the set at the largest budget, on one
 # thread with the per-point kernel (no cycle detection to cut it short).
 SLOW = ["F7", "F1", "F4", "32767\n", "F1", "0\n0\n-0.2\n0\n0.5\n"]
@@ -56,32 +61,38 @@ class TerminalRun:
                                      start_new_session=own_session, process_group=None if own_session else 0,
                                      preexec_fn=no_core_dumps)
         self.output = bytearray()
+        self.reading = threading.Lock()  # held while a chunk is read and appended
         self.reader = threading.Thread(target=self._drain, daemon=True)
         self.reader.start()
 
     def _drain(self):
         while True:
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            self.output += chunk
+            readable, _, _ = select.select([self.master], [], [], 0.1)
+            if not readable:
+                continue
+            with self.reading:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:  # the program and every other holder of the terminal gone
+                    return
+                if not chunk:
+                    return
+                self.output += chunk
 
     def drained(self):
-        """Waits until everything written so far has been read (the program
-        stopped or waiting)."""
-        quiet = 0
-        while quiet < 3:
-            readable, _, _ = select.select([self.master], [], [], 0.002)
-            quiet = 0 if readable else quiet + 1
-        return bytes(self.output)
+        """Everything written so far (the program stopped or waiting): once the
+        terminal holds nothing unread and no chunk is on its way into the output."""
+        while True:
+            with self.reading:
+                readable, _, _ = select.select([self.master], [], [], 0)
+                if not readable:
+                    return bytes(self.output)
+            time.sleep(0.001)
 
     def type(self, data):
         """Types once the program shows its first menu: the terminal is in raw
         mode by then, and entering raw mode may discard what was typed before."""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + DEADLINE
         while b"SELECT GRAPHICS MODE" not in self.output:
             ec.check(time.monotonic() < deadline and self.proc.poll() is None, "the first menu never came")
             time.sleep(0.01)
@@ -90,14 +101,14 @@ class TerminalRun:
     def settings_as_found(self):
         return termios.tcgetattr(self.slave) == self.termios_before
 
-    def finish(self, what, deadline=30):  # generous: a loaded machine may take long to run the handler
+    def finish(self, what, deadline=DEADLINE):  # generous: a loaded machine may take long to run the handler
         status, cpu, wall = ec.wait_measured(self.proc, deadline, what)
         after = stty_settings(self.slave)
         self.after = after
         stderr = self.proc.stderr.read().decode("latin-1")
         os.close(self.slave)
+        self.reader.join(DEADLINE)  # it ends when the terminal has no other holder left
         os.close(self.master)
-        self.reader.join(1)
         return status, stderr, after == self.before
 
     def kill(self):
@@ -132,13 +143,15 @@ def left_clean(output):
 
 def wait_for_picture(t, what):
     """Returns once the picture is shown and the program waits: the alternate
-    screen entered and no CPU used for a tenth of a second."""
-    deadline = time.monotonic() + 20
-    last = -1.0
+    screen entered and no CPU used for three tenths of a second (on a busy
+    machine a program still drawing may go a tenth without running)."""
+    deadline = time.monotonic() + DEADLINE
+    last, quiet = -1.0, 0
     while time.monotonic() < deadline:
         ec.check(t.proc.poll() is None, "%s: ended early with status %s" % (what, t.proc.returncode))
         now = ec.cpu_seconds(t.proc.pid)
-        if b"\x1b[?1049h" in t.output and now == last:
+        quiet = quiet + 1 if b"\x1b[?1049h" in t.output and now == last else 0
+        if quiet >= 3:
             return
         last = now
         time.sleep(0.1)

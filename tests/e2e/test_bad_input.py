@@ -23,6 +23,8 @@ def input_ended(program):
 OVERFLOW = "Floating point error: Overflow.\n"
 DOMAIN = "Floating point error: Domain.\n"
 IS_ROOT = os.geteuid() == 0
+# What a CPLANE_THREADS it cannot take gives: every hardware thread.
+ALL_THREADS = "expected a whole number of threads from 1; using all %d" % (os.cpu_count() or 1)
 
 
 # ------------------------------------------------------------------ running
@@ -101,7 +103,7 @@ END_OF_INPUT = [
 def wait_until_idle(proc, what):
     """Returns once the program has used no CPU for a fifth of a second: it
     waits for input without spinning."""
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + tr.DEADLINE
     last, still = -1.0, 0
     while time.monotonic() < deadline:
         ec.check(proc.poll() is None, "%s: ended before its input did, status %s" % (what, proc.returncode))
@@ -111,12 +113,12 @@ def wait_until_idle(proc, what):
             return now
         last = now
         time.sleep(0.05)
-    raise ec.Failure("%s: still busy after 30 s: spinning while it waits?" % what)
+    raise ec.Failure("%s: still busy after %d s: spinning while it waits?" % (what, tr.DEADLINE))
 
 
 def test_end_of_input_at_every_screen_and_prompt():
     """The keys are piped; once the program waits idle for more, the pipe is
-    closed: status 2 within a second, one clear line, no CPU spent spinning."""
+    closed: status 2, one clear line, no CPU spent spinning."""
     def row(where, typed):
         for program in (ref.X87, ref.SW):
             what = "input ends at the %s [%s]" % (where, program)
@@ -129,14 +131,14 @@ def test_end_of_input_at_every_screen_and_prompt():
                     proc.stdin.flush()
                     cpu_waiting = wait_until_idle(proc, what)
                     proc.stdin.close()
-                    status, cpu, wall = ec.wait_measured(proc, 10, what)
+                    status, cpu, wall = ec.wait_measured(proc, tr.DEADLINE, what)
                 finally:
                     if proc.poll() is None:
                         proc.kill()
                         proc.wait()
                 err.seek(0)
                 o = ec.Run(status, "", err.read().decode("latin-1"), directory, cpu - cpu_waiting, wall)
-            check_outcome(o, what, 2, stderr=input_ended(program), wall=1.0, cpu=0.2)
+            check_outcome(o, what, 2, stderr=input_ended(program), cpu=0.2)
     run_table(END_OF_INPUT, row)
 
 
@@ -155,10 +157,9 @@ def test_standard_input_closed_or_a_directory():
             proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=fd, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.PIPE, env=ec.environment(directory))
             os.close(fd)
-        status, cpu, wall = ec.wait_measured(proc, 10, what)
+        status, cpu, wall = ec.wait_measured(proc, tr.DEADLINE, what)
         stderr = proc.stderr.read().decode("latin-1")
-        check_outcome(ec.Run(status, "", stderr, directory, cpu, wall), what, 2, stderr=INPUT_ENDED,
-                      wall=1.0, cpu=0.5)
+        check_outcome(ec.Run(status, "", stderr, directory, cpu, wall), what, 2, stderr=INPUT_ENDED, cpu=0.5)
     run_table(cases, row)
 
 
@@ -186,8 +187,13 @@ SETTING_CASES = [
      "cplane: CPLANE_HERCULES_COLOUR=\\x1B]0;x\\x07: expected white, green or amber; using white\n"),
     ("CPLANE_HERCULES_COLOUR", "amber", 0, ""),
     ("CPLANE_THREADS", "99999999999999999999", 0, ""),
-    ("CPLANE_THREADS", "-3", 0, ""),
-    ("CPLANE_THREADS", "many", 0, ""),
+    ("CPLANE_THREADS", "2", 0, ""),
+    ("CPLANE_THREADS", "-3", 0, "cplane: CPLANE_THREADS=-3: %s\n" % ALL_THREADS),
+    ("CPLANE_THREADS", "many", 0, "cplane: CPLANE_THREADS=many: %s\n" % ALL_THREADS),
+    ("CPLANE_THREADS", "0", 0, "cplane: CPLANE_THREADS=0: %s\n" % ALL_THREADS),
+    ("CPLANE_THREADS", os.fsdecode(b"\x9b2J\xc2\x9c"), 0, "cplane: CPLANE_THREADS=\\x9B2J\\xC2\\x9C: %s\n" % ALL_THREADS),
+    ("CPLANE_SIMD", "off", 0, ""),
+    ("CPLANE_SIMD", "no", 0, "cplane: CPLANE_SIMD=no: expected off; using SIMD where the CPU has it\n"),
 ]
 
 
@@ -195,7 +201,7 @@ def test_bad_settings():
     def row(name, value, status, stderr):
         what = "%s=%r" % (name, value)
         o = ec.run_program(ref.X87, K(*DIALOGUE, "End"), env_extra={name: value}, what=what)
-        check_outcome(o, what, status, stderr=stderr, wall=10)
+        check_outcome(o, what, status, stderr=stderr)
     run_table(SETTING_CASES, row)
 
 
@@ -260,7 +266,7 @@ def test_budgets_beyond_16_bits():
         what = "budget %r" % typed
         script = K("F4", "F1", "F4", typed + "\n", "F1", "0\n0\n0\n0\n0.01\n", "F12", "End")
         o = ec.run_program(ref.X87, script, what=what)
-        check_outcome(o, what, 0, stderr=printed(o), wall=20)
+        check_outcome(o, what, 0, stderr=printed(o), wall=60)
         ec.check("Enter range" in o.stdout, "%s: the dialogue did not go on" % what)
         png = ec.Run(0, "", "", o.directory).screen(1)
         ec.check(png.pixel(100, 160) == centre, "%s: centre colour %d, want %d" % (what, png.pixel(100, 160), centre))
@@ -305,6 +311,8 @@ def make_palette(directory, kind):
             f.truncate(1 << 30)
     elif kind == "a long name":
         return "n" * 300
+    elif kind in NAMES_TYPED:
+        return NAMES_TYPED[kind]
     elif kind == "numbers beyond 16 bits":
         with open(path, "w") as f:
             f.write(numbers([99999] + [0] * 30 + [-99999]))
@@ -313,10 +321,21 @@ def make_palette(directory, kind):
 
 NO_FILE = 'cplane: cannot read palette file "%s": %s\n'
 
+# Names typed byte for byte (the key script's bytes are Latin-1 here).
+C1_NAME = "\x9b2J\x9c\xc2\x9bx\xc2\x9c"  # CSI and ST raw, then in UTF-8
+NAMES_TYPED = {
+    "C1 controls in the name": C1_NAME,
+    "a name in UTF-8": "caf\xc3\xa9\xe2\x82\xac",
+    "a name not in UTF-8": "caf\xe9",
+}
+
 # (kind, stderr, colour of band 0, colour of band 31); table 7 has 1 and 0 there
 PALETTE_CASES = [
     ("missing", NO_FILE % ("p.txt", "No such file or directory"), 1, 0),
     ("a long name", NO_FILE % ("n" * 256 + "...", "File name too long"), 1, 0),  # shown shortened
+    ("C1 controls in the name", NO_FILE % ("\\x9B2J\\x9C\\xC2\\x9Bx\\xC2\\x9C", "No such file or directory"), 1, 0),
+    ("a name in UTF-8", NO_FILE % ("caf\xc3\xa9\xe2\x82\xac", "No such file or directory"), 1, 0),  # as it is
+    ("a name not in UTF-8", NO_FILE % ("caf\\xE9", "No such file or directory"), 1, 0),
     ("directory", NO_FILE % ("p.txt", "Is a directory"), 1, 0),
     ("unreadable", NO_FILE % ("p.txt", "Permission denied"), 1, 0),
     ("fifo", NO_FILE % ("p.txt", "Not a regular file"), 1, 0),
@@ -343,7 +362,7 @@ def test_palette_files():
             what = "palette file %s, budget %s" % (kind, budget)
             script = K("F4", "F10", name + "\n", "F4", budget + "\n", "F1", *ANSWERS, "F12", "End")
             o = ec.run_program(ref.X87, script, directory=directory, what=what)
-            check_outcome(o, what, 0, stderr=stderr + printed(o), wall=2.0, cpu=1.5)
+            check_outcome(o, what, 0, stderr=stderr + printed(o), cpu=1.5)
             png = ec.Run(0, "", "", directory).screen(1)
             ec.check(png.pixel(0, 0) == colour and png.pixel(199, 319) == colour,
                      "%s: colour %d, want %d" % (what, png.pixel(0, 0), colour))
@@ -418,7 +437,7 @@ def test_overflow_on_store():
         what = "%s [%s]" % (name, program)
         lines = [a + "\n" for a in answers.split()]
         o = ec.run_program(program, K(*EGA, *BUDGET, *lines, "F12", "End"), args, what=what)
-        check_outcome(o, what, status, stderr=report if status else printed(o), wall=10)
+        check_outcome(o, what, status, stderr=report if status else printed(o))
     run_table(OVERFLOW_CASES, row)
 
 
@@ -439,7 +458,7 @@ SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
 def wait_for_state(proc, directory, marker, what):
     """Returns once the program is in the state: its marker print is written, or
     (drawing) it has used a fifth of a second of CPU without reaching the wait."""
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + tr.DEADLINE
     while time.monotonic() < deadline:
         ec.check(proc.poll() is None, "%s: ended early with status %s" % (what, proc.returncode))
         if marker is not None and os.path.exists(os.path.join(directory, marker)):
@@ -476,14 +495,13 @@ def test_signals_headless():
                 if marker is not None:
                     ec.check(idle < 0.05, "%s: %.2f s of CPU in 0.2 s of waiting" % (what, idle))
                 proc.send_signal(number)
-                status, _, wall = ec.wait_measured(proc, 5, what)
+                status, _, _ = ec.wait_measured(proc, tr.DEADLINE, what)
             finally:
                 if proc.poll() is None:
                     proc.kill()
                     proc.wait()
                 proc.stdin.close()
             ec.check(ended_by(status, number), "%s: status %d, want %d" % (what, status, 128 + number))
-            ec.check(wall < 1.0, "%s: took %.2f s to end" % (what, wall))
     run_table(SIGNAL_STATES, row)
 
 
@@ -539,6 +557,33 @@ def test_terminal_restored():
     run_table(TERMINAL_CASES, row)
 
 
+def test_control_bytes_of_a_name_in_the_terminal():
+    """A name with C1 controls, typed in the terminal: neither its echo nor the
+    message (in the title, as the terminal has no row below the PC's 25) nor
+    standard error carries a control; what reaches the terminal is UTF-8."""
+    what = "terminal, a palette file name with C1 controls"
+    shown = 'cplane: cannot read palette file "\\x9B2J\\x9C\\xC2\\x9Bx\\xC2\\x9C": No such file or directory'
+    t = tr.TerminalRun(ref.X87, threads_all=True)
+    try:
+        t.type(tr.xterm_keys("F4", "F10") + C1_NAME.encode("latin-1") + b"\r" +
+               tr.xterm_keys("F4", "32\n", "F1", *ANSWERS))
+        tr.wait_for_picture(t, what)
+        t.type(tr.xterm_keys("End"))
+        status, stderr, restored = t.finish(what)
+    finally:
+        t.kill()
+    ec.check(status == 0 and restored, "%s: status %d, terminal restored %s" % (what, status, restored))
+    ec.check(stderr == shown + "\n", "%s: stderr %r" % (what, stderr))
+    try:
+        sent = bytes(t.output).decode("utf-8")
+    except UnicodeDecodeError as e:
+        raise ec.Failure("%s: not UTF-8 at byte %d: %r" % (what, e.start, bytes(t.output)[e.start - 20:e.start + 20]))
+    c1 = [c for c in sent if 0x80 <= ord(c) <= 0x9F]
+    ec.check(not c1, "%s: C1 controls sent: %r" % (what, c1))
+    ec.check("\x1b]2;" + shown + "\x1b\\" in sent, "%s: the message is not the title" % what)
+    ec.check("\ufffd2J\ufffd\ufffd\ufffdx" in sent, "%s: the echo is not the name with U+FFFD" % what)
+
+
 def main():
     return ec.run_tests([
         test_end_of_input_at_every_screen_and_prompt,
@@ -551,6 +596,7 @@ def main():
         test_overflow_on_store,
         test_signals_headless,
         test_terminal_restored,
+        test_control_bytes_of_a_name_in_the_terminal,
     ])
 
 

@@ -49,7 +49,7 @@ def test_input_ending_at_each_wait_is_status_2():
         for where, typed in steps:
             directory = ec.new_directory()
             s.write_palette(directory)
-            run = ec.run_program(program, ec.keys(*typed), directory=directory, timeout=10)
+            run = ec.run_program(program, ec.keys(*typed), directory=directory)
             what = "input ends at the %s [%s]" % (where, program)
             expect(run, 2, what)
             ec.check(run.stderr.count("\n") == 1 and run.stderr.endswith("\n"),

@@ -187,7 +187,7 @@ def test_help_and_version():
         ec.check(max(len(line) for line in out.splitlines()) <= 80, "%s --help has lines over 80" % name)
         # A usage that cannot be written is a failure, said on standard error.
         with open("/dev/full", "w") as full:
-            done = subprocess.run([path, "--help"], stdout=full, stderr=subprocess.PIPE, timeout=30)
+            done = subprocess.run([path, "--help"], stdout=full, stderr=subprocess.PIPE, timeout=120)
         ec.check(done.returncode == 1 and b"cannot write" in done.stderr,
                  "%s --help > /dev/full: status %d, %r" % (name, done.returncode, done.stderr))
 

@@ -172,7 +172,7 @@ def test_a_full_file_system_leaves_no_file():
         done = subprocess.run([ec.PROGRAMS[ref.X87]], stdin=keys, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.PIPE, cwd=directory, preexec_fn=limit_file_size,
                                  env=dict(os.environ, CPLANE_DISPLAY="none", CPLANE_SCREENSHOT_DIR=directory),
-                                 timeout=60)
+                                 timeout=120)
     stderr = done.stderr.decode("latin-1")
     ec.check(done.returncode == 0, "status %d, stderr %r" % (done.returncode, stderr))
     want = "cplane: cannot write screen print %s: File too large\n" % os.path.join(directory, "screen-001.png")

@@ -27,7 +27,7 @@ ENDING_SIGNALS = [
 
 def wait_for_menu(t, what):
     """Returns once the first menu is shown and the program waits for a key."""
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + tr.DEADLINE
     while b"SELECT GRAPHICS MODE" not in t.output:
         ec.check(time.monotonic() < deadline and t.proc.poll() is None, "%s: the first menu never came" % what)
         time.sleep(0.01)
@@ -60,13 +60,14 @@ def ending_case(number, state):
 
 def test_every_ending_signal_restores_the_terminal():
     cases = [(number, state) for number in ENDING_SIGNALS for state in ("dialogue", "picture")]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+    # Two at a time: two cores serve them beside the rest of the suite.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         failures = [f for f in pool.map(lambda c: ending_case(*c), cases) if f]
     ec.check(not failures, "%d of %d cases failed:\n  %s" % (len(failures), len(cases), "\n  ".join(failures)))
 
 
 def wait_until_stopped(t, what):
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + tr.DEADLINE
     while tr.process_state(t.proc.pid) != "T":
         ec.check(time.monotonic() < deadline, "%s: never stopped" % what)
         ec.check(t.proc.poll() is None, "%s: ended with status %s" % (what, t.proc.returncode))
@@ -101,7 +102,7 @@ def test_stops_and_continues_leave_the_terminal_as_found():
             time.sleep(rng.uniform(0, 0.010))
         t.proc.send_signal(signal.SIGCONT)
         # The last continue takes the terminal back and draws the picture again.
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + tr.DEADLINE
         while not (len(t.output) > shown and b"\x1b[?1049h" in t.output[shown:]):
             ec.check(time.monotonic() < deadline, "%s: the last continue did not draw the picture again" % what)
             time.sleep(0.01)
@@ -165,7 +166,7 @@ def window_built():
     env = dict(os.environ, CPLANE_DISPLAY="window")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    done = subprocess.run([ec.PROGRAMS[ref.X87]], stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=10)
+    done = subprocess.run([ec.PROGRAMS[ref.X87]], stdin=subprocess.DEVNULL, capture_output=True, env=env, timeout=tr.DEADLINE)
     return b"this build has no window" not in done.stderr
 
 
@@ -179,8 +180,12 @@ def test_font_that_cannot_be_used():
     directory = ec.new_directory()
     fifo = os.path.join(directory, "font-fifo")
     os.mkfifo(fifo)
+    not_a_font = os.path.join(directory, "text.psf")
+    with open(not_a_font, "w") as f:
+        f.write("not a font\n")
     cases = [("/nonexistent", "No such file or directory"), (fifo, "Not a regular file"),
-             (directory, "Is a directory")]
+             (directory, "Is a directory"),
+             (not_a_font, "malformed PSF font: no PSF1 or PSF2 magic number")]  # the file named once
     failures = []
     for font, reason in cases:
         what = "CPLANE_FONT=%s" % font
@@ -190,11 +195,11 @@ def test_font_that_cannot_be_used():
         proc = subprocess.Popen([ec.PROGRAMS[ref.X87]], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, cwd=directory, env=env)
         try:
-            out, err = proc.communicate(script, timeout=10)
+            out, err = proc.communicate(script, timeout=tr.DEADLINE)
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.communicate()
-            failures.append("%s: still running after 10 s" % what)
+            failures.append("%s: still running after %d s" % (what, tr.DEADLINE))
             continue
         want = "cplane: CPLANE_FONT=%s: %s%s" % (font, reason, FONT_WANTED)
         err = b"".join(line for line in err.splitlines(True) if b": screen print written to " not in line)

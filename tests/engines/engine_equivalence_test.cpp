@@ -166,10 +166,10 @@ TEST(EngineSelection, FastestEngineMatchesTheKernelOnAWholeView) {
 
 namespace {
 TEST(EngineSelection, SimdOffForcesThePerPointKernel) {
-  setenv("CPLANE_SIMD", "off", 1);
+  switch_simd_off(true);
   EXPECT_EQ(fastest_engine(ArithPath::real), per_point_engine);
   EXPECT_EQ(fastest_engine(ArithPath::fixed), per_point_engine);
-  unsetenv("CPLANE_SIMD");
+  switch_simd_off(false);
   EXPECT_NE(fastest_engine(ArithPath::fixed), per_point_engine);
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -186,6 +187,53 @@ TEST(TerminalPresentation, TextAsTextAndGraphicsInTheAlternateScreen) {
   pc.console.write("back");
   drawn = terminal.take_until("back");
   EXPECT_TRUE(contains(drawn, "\033[?1049l\033[?25hheldback")) << start_of(drawn);
+}
+
+struct TypedTextCase {
+  const char* what;
+  std::string_view typed;  // written to the console a byte at a time, as the echo writes it
+  std::string_view sent;
+};
+
+// What a user typed in a UTF-8 terminal comes back as it was; a C1 control or
+// a byte that is not UTF-8 never reaches the terminal as a control.
+TEST(TerminalPresentation, TypedTextIsSentAsUtf8WithoutC1Controls) {
+  const TypedTextCase cases[] = {
+      {"two bytes", "\xC3\xA9", "\xC3\xA9"},
+      {"three bytes, the second below 0xA0", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+      {"four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"U+00A0, just past the C1 controls", "\xC2\xA0", "\xC2\xA0"},
+      {"the raw C1 byte CSI", "\x9B" "2J", "\xEF\xBF\xBD" "2J"},
+      {"the raw C1 byte ST", "\x9C", "\xEF\xBF\xBD"},
+      {"CSI in UTF-8", "\xC2\x9B" "2J", "\xEF\xBF\xBD\xEF\xBF\xBD" "2J"},
+      {"U+0080 in UTF-8", "\xC2\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"U+009F in UTF-8", "\xC2\x9F", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a Latin-1 byte before ASCII", "\xE9x", "\xEF\xBF\xBDx"},
+      {"a character cut short by a new line", "\xE2\x82\n", "\xEF\xBF\xBD\xEF\xBF\xBD\r\n"},
+      {"an overlong form of ESC", "\xC0\x9B", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"a byte that starts nothing", "\xFF", "\xEF\xBF\xBD"},
+  };
+  PseudoTerminal terminal;
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  for (const TypedTextCase& c : cases) {
+    pc.console.write("[");
+    for (char byte : c.typed) pc.console.write(std::string_view(&byte, 1));
+    pc.console.write("]");
+    EXPECT_EQ(terminal.take_until("]"), "[" + std::string(c.sent) + "]") << c.what;
+  }
+
+  // The text screen drawn again from the PC's cells, each row on its own.
+  pc.console.clear();
+  pc.console.write("a\xC2\x9B" "b\xC3\xA9" "c\xE2\x82");
+  terminal.take_until("c");
+  pc.presentation().refresh(pc.monitor(), true);
+  request_redraw();
+  std::deque<KeyWord> keys;
+  pc.presentation().fetch_keys(keys, false);
+  EXPECT_EQ(terminal.take_until("\033[1;10H"),
+            "\033[0m\033[H\033[2J\033[1;1Ha\xEF\xBF\xBD\xEF\xBF\xBD" "b\xC3\xA9" "c\xEF\xBF\xBD\xEF\xBF\xBD\033[1;10H");
 }
 
 TEST(TerminalPresentation, KeysTypedAreDecoded) {
@@ -550,8 +598,8 @@ TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
   pc.console.write("marker");
   const std::string after = terminal.take_until("marker");
   EXPECT_FALSE(contains(after, "\xE2\x96\x80")) << "the picture's cells are not drawn again: " << start_of(after);
-  EXPECT_EQ(errors.take_until(program_name(), std::chrono::seconds(2)), "(not sent) ")
-      << "nothing on standard error while the terminal is the program's";
+  std::fprintf(stderr, "marker");  // after anything the program wrote there
+  EXPECT_EQ(errors.take_until("marker"), "marker") << "nothing on standard error while the terminal is the program's";
   pc.presentation().restore();
   EXPECT_FALSE(pc.presentation().holds_standard_error());
   pc.write_held_messages();

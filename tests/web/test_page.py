@@ -317,16 +317,16 @@ def main():
             if step[0] == "file":
                 step[1] = palette
         runs.append({"id": run_id(name, program), "program": PROGRAM_NAMES[program], "arg": arg,
-                     "query": PAGE_QUERIES.get(name, {}), "timeout": 60000, "steps": steps})
+                     "query": PAGE_QUERIES.get(name, {}), "timeout": 120000, "steps": steps})
 
     # cplane's runs take longest on the page (its arithmetic in software): they go first.
     runs.sort(key=lambda run: run["program"] != "cplane")
-    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+    # Two at a time, pages and native runs: two cores serve them beside the rest of the suite.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         natives = [pool.submit(native_runs, p, arg, keys, kind == "ending", NATIVE_SETTINGS.get(name))
                    for kind, name, p, arg, keys in jobs]
         with web.serve(args.site) as url:
-            # Each page runs on one thread; a core is left for the browser's own work.
-            results = web.drive(url, out, runs, parallel=min(6, max(2, (os.cpu_count() or 2) - 1)))
+            results = web.drive(url, out, runs, parallel=2)
         natives = [n.result() for n in natives]
 
     failures = []

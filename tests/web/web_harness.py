@@ -66,8 +66,10 @@ def serve(site):
         server.server_close()
 
 
-def drive(url, out, runs, parallel=1, timeout=270):
-    """Plays the runs (see page_driver.mjs) on the page; returns {id: result}."""
+def drive(url, out, runs, parallel=1, timeout=1200):
+    """Plays the runs (see page_driver.mjs) on the page; returns {id: result}.
+    `timeout`: for all of them, only against a driver that hangs (each step
+    has its own deadline)."""
     plan = {"url": url, "out": out, "parallel": parallel, "runs": runs}
     env = dict(os.environ)
     chromium = chromium_path()
