@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/window/bitmap_font.h"
+#include "pc/screen_paint/bitmap_font.h"
 
 BitmapFont BitmapFont::load(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
