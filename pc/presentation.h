@@ -1,5 +1,5 @@
 // A presentation shows the emulated PC to the user and is its keyboard:
-// none (headless, keys from a script), terminal, or window.
+// headless (keys from a script), the terminal, the window, or the page.
 #pragma once
 
 #include <deque>
