@@ -17,7 +17,6 @@
 #include "pc/pc_hooks.h"
 #include "pc/phosphor.h"
 #include "pc/presentation.h"
-#include "pc/program_exit.h"
 #include "pc/screen_print.h"
 #include "pc/video_adapter.h"
 

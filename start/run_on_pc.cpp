@@ -12,6 +12,7 @@
 
 #include "pc/pc.h"
 #include "pc/phosphor.h"
+#include "pc/program_exit.h"
 #include "pc/user_message.h"
 #include "start/presentation_choice.h"
 #include "start/program_hooks.h"

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "pc/headless/headless_presentation.h"
+#include "pc/program_exit.h"
 
 // The script's keys and clicks, counted, with the probe called before each
 // wait's are handed over.
