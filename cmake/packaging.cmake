@@ -6,15 +6,6 @@
 # Nothing installed refers to the source or build directory.
 include(GNUInstallDirs)
 
-# --help and --version. The file is compiled into each program, so that it knows
-# the program's arithmetic rule; the version is the project's, given in one place.
-set(command_line_source ${CMAKE_SOURCE_DIR}/start/command_line.cpp)
-foreach(program cplane cplane-sw)
-  target_sources(${program} PRIVATE ${command_line_source})
-endforeach()
-set_property(SOURCE ${command_line_source} APPEND PROPERTY
-             COMPILE_DEFINITIONS CPLANE_VERSION="${PROJECT_VERSION}")
-
 install(TARGETS cplane cplane-sw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The window's module, private to the programs; dpkg-shlibdeps reads its SDL2.
 if(TARGET cplane_window_module)

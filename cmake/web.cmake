@@ -5,9 +5,10 @@
 # a source file the native font tool made (CPLANE_WEB_FONT_SOURCE).
 #
 # The program blocks in read_key, key_waiting and the dialogue's line reads;
-# Asyncify lets it give the page its turn there. One thread: the row source is
-# told so at start-up. Compiled for WebAssembly SIMD, which the real-path
-# engines on pairs of doubles use (every current browser has it). C++ exceptions (the program's endings) unwind through
+# Asyncify lets it give the page its turn there. One thread: the page sets
+# CPLANE_THREADS to 1 in the program's environment (web/page.js). Compiled for
+# WebAssembly SIMD, which the real-path engines on pairs of doubles use (every
+# current browser has it). C++ exceptions (the program's endings) unwind through
 # the sleeping frames, so they are enabled everywhere.
 if(NOT CPLANE_WEB_FONT_SOURCE)
   message(FATAL_ERROR "CPLANE_WEB_FONT_SOURCE: the font source the native cplane-font-source tool writes")
@@ -21,16 +22,16 @@ cplane_sources(WEB_PC_SOURCES pc)
 list(FILTER WEB_PC_SOURCES EXCLUDE REGEX "/pc/png_writer\\.cpp$")
 cplane_sources(WEB_PRESENTATION_SOURCES pc/web)
 list(FILTER WEB_PRESENTATION_SOURCES EXCLUDE REGEX "/pc/web/font_source(_main)?\\.cpp$")  # the native font tool
-add_library(cplane_pc STATIC ${WEB_PC_SOURCES} ${WEB_PRESENTATION_SOURCES}
-            ${CMAKE_SOURCE_DIR}/pc/window/bitmap_font.cpp ${CMAKE_SOURCE_DIR}/pc/window/cp437.cpp
-            ${CMAKE_SOURCE_DIR}/pc/window/screen_image.cpp ${CPLANE_WEB_FONT_SOURCE})
+# The screen's painting without font files (and so without zlib).
+cplane_sources(WEB_SCREEN_PAINT_SOURCES pc/screen_paint)
+list(FILTER WEB_SCREEN_PAINT_SOURCES EXCLUDE REGEX "/pc/screen_paint/bitmap_font_file\\.cpp$")
+add_library(cplane_pc STATIC ${WEB_PC_SOURCES} ${WEB_PRESENTATION_SOURCES} ${WEB_SCREEN_PAINT_SOURCES}
+            ${CPLANE_WEB_FONT_SOURCE})
 target_include_directories(cplane_pc PUBLIC ${CMAKE_SOURCE_DIR})
 
 cplane_sources(PROGRAM_SOURCES common control fractal fractal/engines display select)
-list(FILTER PROGRAM_SOURCES EXCLUDE REGEX "/control/main\\.cpp$")
 list(FILTER PROGRAM_SOURCES EXCLUDE REGEX "_avx2\\.cpp$")
-cplane_sources(START_SOURCES start)
-list(FILTER START_SOURCES EXCLUDE REGEX "/start/(command_line|window_module)\\.cpp$")
+list(FILTER START_SOURCES EXCLUDE REGEX "/start/window_module\\.cpp$")  # no module to load
 
 set(web_link_options
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
@@ -50,8 +51,8 @@ foreach(program cplane cplane-sw)
   add_library(cplane_${rule} STATIC ${PROGRAM_SOURCES} ${START_SOURCES})
   target_link_libraries(cplane_${rule} PUBLIC cplane_pc)
   target_compile_definitions(cplane_${rule} PUBLIC ${rule_definitions} PRIVATE CPLANE_HAVE_WEB=1)
-  add_executable(${program} ${CMAKE_SOURCE_DIR}/control/main.cpp ${CMAKE_SOURCE_DIR}/start/command_line.cpp)
-  target_compile_definitions(${program} PRIVATE CPLANE_PROGRAM_NAME="${program}" CPLANE_VERSION="${PROJECT_VERSION}")
+  add_executable(${program} ${START_MAIN})
+  target_compile_definitions(${program} PRIVATE CPLANE_PROGRAM_NAME="${program}")
   target_link_libraries(${program} PRIVATE cplane_${rule})
   target_link_options(${program} PRIVATE ${web_link_options} -sEXPORT_NAME=start_${rule})
   set_target_properties(${program} PROPERTIES SUFFIX ".js")

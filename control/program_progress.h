@@ -15,7 +15,7 @@ extern ViewStage view_stage;
 struct DialogueKeys {
   uint8_t mode = 0;
   uint8_t palette = 0;
-  uint8_t resolution = 0;  // F4: the budget was typed
+  uint8_t budget = 0;  // the key chosen on the resolution screen (F4: the budget was typed)
   uint8_t plane = 0;
 };
 extern DialogueKeys dialogue_keys;

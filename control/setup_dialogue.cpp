@@ -84,11 +84,11 @@ const PaletteScreen ega_screen{ega_lines, ega_choices};
 const PaletteScreen cga_screen{cga_lines, cga_choices};
 const PaletteScreen hercules_screen{hercules_lines, hercules_choices};
 
-struct ResolutionChoice {
+struct BudgetChoice {
   uint8_t key;
   int16_t iterations;  // 0: ask for the number
 };
-const ResolutionChoice resolution_choices[] = {{key::f1, 32}, {key::f2, 64}, {key::f3, 128}, {key::f4, 0}};
+const BudgetChoice budget_choices[] = {{key::f1, 32}, {key::f2, 64}, {key::f3, 128}, {key::f4, 0}};
 
 struct ParameterPrompt {
   const char* prompt;
@@ -155,8 +155,8 @@ void choose_resolution() {
       "\n\n\tF4 to set your own iteration count",
   };
   print_lines(lines);
-  const ResolutionChoice& choice = wait_for_choice<ResolutionChoice>(resolution_choices);
-  dialogue_keys.resolution = choice.key;
+  const BudgetChoice& choice = wait_for_choice<BudgetChoice>(budget_choices);
+  dialogue_keys.budget = choice.key;
   if (choice.iterations != 0) {
     view_state.iterations = choice.iterations;
     return;

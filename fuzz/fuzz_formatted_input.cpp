@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "pc/platform.h"
 #include "fuzz/fuzz_check.h"
 #include "pc/formatted_input.h"
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
+#include "pc/platform.h"
 
 namespace {
 

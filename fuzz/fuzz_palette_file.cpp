@@ -10,7 +10,7 @@
 
 #include "display/palette_file.h"
 #include "fuzz/fuzz_check.h"
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
 
 namespace {
 

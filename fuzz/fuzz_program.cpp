@@ -20,7 +20,7 @@
 #include "control/program_state.h"
 #include "fuzz/fuzz_check.h"
 #include "pc/bios_keys.h"
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "pc/presentation.h"
+#include "pc/key_word.h"
 
 // The keys of the table, in its order.
 enum class PcKey : uint8_t {

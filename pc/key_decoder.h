@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/presentation.h"
+#include "pc/key_word.h"
 
 class KeyDecoder {
  public:

@@ -37,7 +37,8 @@
 #include <vector>
 
 #include "pc/key_decoder.h"
-#include "pc/presentation.h"
+#include "pc/key_word.h"
+#include "pc/pointer_click.h"
 
 struct ScriptItem {
   std::vector<KeyWord> keys;

@@ -1,15 +1,18 @@
 #include "pc/keyboard.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "pc/pc.h"
+#include "pc/presentation.h"
+#include "pc/program_exit.h"
 #include "pc/user_message.h"
 
 namespace {
 constexpr KeyWord print_screen_key = extended_key(print_screen_code);
 }
 
-Keyboard::Keyboard(Pc& pc) : pc_(pc) {}
+Keyboard::Keyboard(Presentation& presentation, KeyboardLinks links)
+    : presentation_(presentation), links_(std::move(links)) {}
 
 int Keyboard::read_key() {
   if (pending_code_ >= 0) {
@@ -26,18 +29,14 @@ int Keyboard::read_key() {
 }
 
 bool Keyboard::key_waiting() {
-  pc_.update_status();
-  pc_.presentation().refresh(pc_.monitor(), false);
+  links_.show(false);
   fetch(false);
   return pending_code_ >= 0 || !buffer_.empty();
 }
 
 void Keyboard::fetch(bool wait) {
-  if (wait) {
-    pc_.update_status();
-    pc_.presentation().refresh(pc_.monitor(), true);
-  }
-  const bool more = pc_.presentation().fetch_keys(buffer_, wait);
+  if (wait) links_.show(true);
+  const bool more = presentation_.fetch_keys(buffer_, wait);
   take_clicks();
   take_print_screens();
   if (wait && !more && buffer_.empty()) {
@@ -49,10 +48,8 @@ void Keyboard::fetch(bool wait) {
 // after the keys already buffered.
 void Keyboard::take_clicks() {
   std::vector<PointerClick> clicks;
-  pc_.presentation().fetch_clicks(clicks);
-  const auto& pointer = pc_.hooks().pointer;
-  if (!pointer) return;
-  for (const PointerClick& click : clicks) pointer(click, buffer_);
+  presentation_.fetch_clicks(clicks);
+  for (const PointerClick& click : clicks) links_.click(click, buffer_);
 }
 
 // The print-screen key is the PC's own: each one prints the screen as it stands
@@ -61,5 +58,5 @@ void Keyboard::take_print_screens() {
   const auto prints = std::count(buffer_.begin(), buffer_.end(), print_screen_key);
   if (prints == 0) return;
   std::erase(buffer_, print_screen_key);
-  for (long i = 0; i < prints; ++i) pc_.print_screen();
+  for (long i = 0; i < prints; ++i) links_.print_screen();
 }

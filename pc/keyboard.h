@@ -4,14 +4,29 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
-#include "pc/presentation.h"
+#include "pc/key_word.h"
+#include "pc/pointer_click.h"
 
-class Pc;
+class Presentation;
+
+// What the keyboard asks of the PC around it.
+struct KeyboardLinks {
+  // Shows the monitor as it stands before keys are fetched: `urgent` before a
+  // wait for a key, not before a look that takes nothing (key_waiting).
+  std::function<void(bool urgent)> show;
+  // Writes a screen print, once for each print-screen key.
+  std::function<void()> print_screen;
+  // Appends the keys a click on the picture stands for (none where a click
+  // means nothing).
+  std::function<void(const PointerClick& click, std::deque<KeyWord>& keys)> click;
+};
 
 class Keyboard {
  public:
-  explicit Keyboard(Pc& pc);
+  // `presentation` and what `links` call must outlive the keyboard.
+  Keyboard(Presentation& presentation, KeyboardLinks links);
 
   // Waits for a key and returns its character, or 0 and then (at the next call)
   // the code of an extended key. When input has ended, the program ends with
@@ -29,7 +44,8 @@ class Keyboard {
   void take_print_screens();
   void take_clicks();
 
-  Pc& pc_;
+  Presentation& presentation_;
+  KeyboardLinks links_;
   std::deque<KeyWord> buffer_;
   int pending_code_ = -1;  // the code of an extended key whose 0 has been read
 };

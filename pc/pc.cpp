@@ -14,7 +14,11 @@ Pc*& the_pc = pc_detail::installed;
 
 Pc::Pc(std::unique_ptr<Presentation> presentation, PcSettings settings)
     : console(*presentation),
-      keyboard(*this),
+      keyboard(*presentation, {.show = [this](bool urgent) { show(urgent); },
+                               .print_screen = [this] { print_screen(); },
+                               .click = [this](const PointerClick& click, std::deque<KeyWord>& keys) {
+                                 if (hooks_.pointer) hooks_.pointer(click, keys);
+                               }}),
       formatted_input(keyboard, console),
       presentation_(std::move(presentation)), settings_(std::move(settings)) {}
 
@@ -40,6 +44,11 @@ void Pc::print_screen() {
   last_screen_print_ = outcome.path;
   presentation_->print_written(outcome.path.string());
   tell("screen print written to " + path);
+}
+
+void Pc::show(bool urgent) {
+  update_status();
+  presentation_->refresh(monitor_, urgent);
 }
 
 void Pc::update_status() {

@@ -25,16 +25,6 @@ struct PcSettings {
   Rgb phosphor = white_phosphor;               // CPLANE_HERCULES_COLOUR
 };
 
-// How the program ends: thrown by exit_program, report_floating_point_error and
-// the keyboard at the end of input; caught where the program was started. The
-// message is the line for standard error once the screen and the terminal are
-// restored ("" for none).
-struct ProgramExit {
-  explicit ProgramExit(int status, std::string message = {}) : status(status), message(std::move(message)) {}
-  int status;
-  std::string message;
-};
-
 class Pc {
  public:
   Pc(std::unique_ptr<Presentation> presentation, PcSettings settings);
@@ -84,6 +74,9 @@ class Pc {
   void write_held_messages();
 
  private:
+  // Gives the presentation the status and the monitor to show (see Keyboard).
+  void show(bool urgent);
+
   std::unique_ptr<Presentation> presentation_;
   PcSettings settings_;
   Monitor monitor_{video, hercules, console, settings_.phosphor};

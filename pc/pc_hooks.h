@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "pc/presentation.h"
+#include "pc/key_word.h"
+#include "pc/pointer_click.h"
 
 struct PcHooks {
   // The program, mode, view and what it is doing, e.g.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/program_exit.h"
 #include "pc/text_file.h"
 #include "pc/user_message.h"
 

@@ -1,6 +1,8 @@
 // Indexed PNG files made in memory: 8 bits per pixel, the palette, and text
-// chunks, compressed by run-length matching (fast, and small for pictures of a
-// few colours). The one PNG writer for screen prints and the kitty graphics protocol.
+// chunks. Natively libpng writes them (pc/png_writer.cpp), compressed by
+// run-length matching (fast, and small for pictures of a few colours), for
+// screen prints and the kitty graphics protocol; the browser build has the page
+// write them instead (pc/web/web_png_writer.cpp), with the same checks and palette.
 #pragma once
 
 #include <string>

@@ -1,13 +1,15 @@
 // A presentation shows the emulated PC to the user and is its keyboard:
-// none (headless, keys from a script), terminal, or window.
+// headless (keys from a script), the terminal, the window, or the page.
 #pragma once
 
-#include <cstdint>
 #include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/key_word.h"
+#include "pc/pointer_click.h"
 
 class Monitor;
 
@@ -16,21 +18,6 @@ class Monitor;
 // takes, and the user hears of it even when another presentation takes over.
 struct UnusableSetting : std::runtime_error {
   using std::runtime_error::runtime_error;
-};
-
-// A key as the BIOS buffers it: an ordinary key is its character (1 to 255);
-// an extended key has low byte 0 and its code in the high byte (F1 is 59 << 8).
-using KeyWord = uint16_t;
-constexpr KeyWord extended_key(uint8_t code) { return static_cast<KeyWord>(code << 8); }
-inline constexpr uint8_t print_screen_code = 134;  // F12: the platform's print-screen key
-
-// A click on the picture, at a position of the monitor's frame: a pixel of the
-// graphics mode, or a dot of the Hercules frame (720 x 348). `take` is the
-// second click of a double click: take the point, as End does.
-struct PointerClick {
-  int x = 0, y = 0;
-  bool take = false;
-  friend bool operator==(const PointerClick&, const PointerClick&) = default;
 };
 
 class Presentation {

@@ -16,7 +16,7 @@ std::unique_ptr<Presentation> make_presentation(std::string&) { return make_web_
 #include <exception>
 #include <vector>
 
-#include "pc/none/none_presentation.h"
+#include "pc/headless/headless_presentation.h"
 #include "pc/user_message.h"
 #ifdef CPLANE_HAVE_TERMINAL
 #include "pc/terminal/terminal_presentation.h"

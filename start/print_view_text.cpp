@@ -46,8 +46,8 @@ std::string replay_keys(uint8_t palette_key) {
   Script script;
   script.key(dialogue_keys.mode);
   script.key(palette_key);
-  script.key(dialogue_keys.resolution);
-  if (dialogue_keys.resolution == key::f4) script.add(quoted_line(std::to_string(v.iterations)));
+  script.key(dialogue_keys.budget);
+  if (dialogue_keys.budget == key::f4) script.add(quoted_line(std::to_string(v.iterations)));
   script.key(dialogue_keys.plane);
   std::string typed;
   for (const Answer& answer : answers) typed += typed_real(v.*answer.field) + "\\n";

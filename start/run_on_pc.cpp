@@ -13,6 +13,7 @@
 
 #include "pc/pc.h"
 #include "pc/phosphor.h"
+#include "pc/program_exit.h"
 #include "pc/user_message.h"
 #include "start/engine_settings.h"
 #include "start/presentation_choice.h"

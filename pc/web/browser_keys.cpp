@@ -1,6 +1,6 @@
 #include "pc/web/browser_keys.h"
 
-#include "pc/window/cp437.h"
+#include "pc/screen_paint/cp437.h"
 #include "pc/utf8.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "pc/window/bitmap_font.h"
-#include "pc/window/screen_image.h"
+#include "pc/screen_paint/bitmap_font.h"
+#include "pc/screen_paint/screen_image.h"
 
 namespace {
 

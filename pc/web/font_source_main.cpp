@@ -4,8 +4,8 @@
 #include <exception>
 #include <fstream>
 
+#include "pc/screen_paint/bitmap_font.h"
 #include "pc/web/font_source.h"
-#include "pc/window/bitmap_font.h"
 #include "pc/window/console_font.h"
 
 int main(int argc, char** argv) {

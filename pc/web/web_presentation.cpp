@@ -6,12 +6,13 @@
 #include <iterator>
 
 #include "pc/monitor_frame.h"
+#include "pc/screen_paint/bitmap_font.h"
+#include "pc/screen_paint/cp437.h"
+#include "pc/screen_paint/screen_image.h"
+#include "pc/screen_paint/seen_frame.h"
 #include "pc/web/browser_keys.h"
 #include "pc/web/page.h"
 #include "pc/web/pc_font.h"
-#include "pc/window/bitmap_font.h"
-#include "pc/window/cp437.h"
-#include "pc/window/screen_image.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr int key_wait_ms = 1000;           // a wait for a key looks again at l
 // these between the program's turns, never during them.
 std::deque<KeyWord> typed;
 std::vector<PointerClick> clicked;
-
-// What the last capture saw, to skip captures of an unchanged screen.
-struct Seen {
-  Shown shown = Shown::text;
-  uint64_t video = ~0ull, console = ~0ull;
-  friend bool operator==(const Seen&, const Seen&) = default;
-};
 
 void append_utf8(char32_t c, std::string& out) {
   if (c < 0x80) {
@@ -81,7 +75,7 @@ class WebPresentation final : public Presentation {
   const Monitor* monitor_ = nullptr;  // the last one refreshed: it outlives its use here
   MonitorFrame frame_;
   PixelImage image_, with_cursor_;
-  Seen seen_;
+  SeenFrame seen_;  // what the last capture saw
   double last_capture_ = -1e9, last_yield_ = 0;
   bool restored_ = false;
 };
@@ -112,10 +106,7 @@ void WebPresentation::refresh(const Monitor& monitor, bool urgent) {
   if (restored_) return;
   const double now = page_now();
   if (!urgent && now - last_capture_ < refresh_interval_ms) return;
-  const Seen seen{monitor.shown(), monitor.video().changes(), monitor.console().changes()};
-  // Hercules memory is written directly, without a count: always look again.
-  if (seen == seen_ && seen.shown != Shown::hercules) return;
-  seen_ = seen;
+  if (seen_.unchanged(monitor)) return;
   last_capture_ = now;
   show(monitor);
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <span>
 
-#include "pc/window/bitmap_font.h"
+#include "pc/screen_paint/bitmap_font.h"
 
 // Debian's 8 x 16 console fonts with the PC's glyphs, in order of preference.
 std::span<const char* const> console_font_paths();

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "pc/bios_keys.h"
-#include "pc/window/cp437.h"
+#include "pc/screen_paint/cp437.h"
 #include "pc/utf8.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pc/presentation.h"
+#include "pc/key_word.h"
 
 // The BIOS key for a key press with the given SDL modifier state, or nothing when
 // the key types text (or is not a PC key).

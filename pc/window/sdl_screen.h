@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "pc/screen_paint/screen_image.h"
 #include "pc/window/picture_fit.h"
-#include "pc/window/screen_image.h"
 
 class SdlScreen {
  public:

@@ -16,11 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "pc/pc.h"
-#include "pc/window/bitmap_font.h"
+#include "pc/program_exit.h"
+#include "pc/screen_paint/bitmap_font.h"
+#include "pc/screen_paint/screen_image.h"
+#include "pc/screen_paint/seen_frame.h"
 #include "pc/window/console_font.h"
 #include "pc/window/key_map.h"
-#include "pc/window/screen_image.h"
 #include "pc/window/sdl_screen.h"
 
 namespace {
@@ -34,13 +35,6 @@ constexpr auto title_interval = std::chrono::milliseconds(100);   // the title c
 // for captures and restore() this often.
 constexpr int no_wake_event_poll_ms = 20;
 constexpr const char* untitled = "cplane";
-
-// What the last capture saw, to skip captures of an unchanged screen.
-struct Seen {
-  Shown shown = Shown::text;
-  uint64_t video = ~0ull, console = ~0ull;
-  friend bool operator==(const Seen&, const Seen&) = default;
-};
 
 class WindowPresentation final : public Presentation {
  public:
@@ -108,7 +102,7 @@ class WindowPresentation final : public Presentation {
   // The program's thread only.
   std::unique_ptr<MonitorFrame> staging_ = std::make_unique<MonitorFrame>();
   Clock::time_point last_capture_{};
-  Seen seen_;
+  SeenFrame seen_;  // what the last capture saw
   bool restored_ = false;
   std::atomic<bool> stopping_ = false;  // restore() asked the window to go
 
@@ -178,10 +172,7 @@ void WindowPresentation::refresh(const Monitor& monitor, bool urgent) {
   if (restored_) return;
   Clock::time_point now = Clock::now();
   if (!urgent && now - last_capture_ < refresh_interval) return;
-  Seen seen{monitor.shown(), monitor.video().changes(), monitor.console().changes()};
-  // Hercules memory is written directly, without a count: always look again.
-  if (seen == seen_ && seen.shown != Shown::hercules) return;
-  seen_ = seen;
+  if (seen_.unchanged(monitor)) return;
   last_capture_ = now;
   capture_frame(monitor, monitor.phosphor(), *staging_);
   hand_over([&] {

@@ -4,8 +4,8 @@
 
 #include <cfloat>
 
+#include "pc/headless/headless_session.h"
 #include "pc/platform.h"
-#include "pc/none/headless_session.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <set>
 #include <sstream>
 
+#include "pc/headless/headless_session.h"
 #include "pc/platform.h"
-#include "pc/none/headless_session.h"
 #include "pc/user_message.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "common/view_state.h"
 #include "control/program_state.h"
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
 #include "start/program_hooks.h"
 
 inline HeadlessSession program_session(std::string_view script = "") {

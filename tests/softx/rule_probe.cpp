@@ -25,7 +25,7 @@
 #include "engines/slow_orbit_rows.h"
 #include "fractal/escape_band.h"
 #include "fractal/render_view.h"
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
 #include "select/crosshair_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/window/bitmap_font.h"
+#include "pc/screen_paint/bitmap_font.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "pc/presentation.h"
+#include "pc/screen_paint/cp437.h"
 #include "pc/window/console_font.h"
-#include "pc/window/cp437.h"
 
 namespace {
 

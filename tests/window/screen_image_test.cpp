@@ -1,4 +1,4 @@
-#include "pc/window/screen_image.h"
+#include "pc/screen_paint/screen_image.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "pc/pc.h"
 #include "pc/phosphor.h"
-#include "pc/window/bitmap_font.h"
+#include "pc/screen_paint/bitmap_font.h"
 
 namespace {
 

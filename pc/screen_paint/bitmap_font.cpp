@@ -1,4 +1,4 @@
-#include "pc/window/bitmap_font.h"
+#include "pc/screen_paint/bitmap_font.h"
 
 #include "pc/utf8.h"
 

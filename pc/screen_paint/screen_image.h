@@ -1,6 +1,6 @@
-// A monitor frame turned into 32-bit pixels (0x00RRGGBB) for the window. The
-// frame is a copy (see pc/monitor_frame.h), so drawing can happen on the
-// window's own thread, away from the PC.
+// A monitor frame turned into 32-bit pixels (0x00RRGGBB) for the window and
+// the page. The frame is a copy (see pc/monitor_frame.h), so drawing can happen
+// on the window's own thread, away from the PC.
 #pragma once
 
 #include <cstdint>

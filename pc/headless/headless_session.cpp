@@ -1,11 +1,12 @@
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
 
 #include <stdlib.h>
 
 #include <cerrno>
 #include <system_error>
 
-#include "pc/none/none_presentation.h"
+#include "pc/headless/headless_presentation.h"
+#include "pc/program_exit.h"
 
 // The script's keys and clicks, counted, with the probe called before each
 // wait's are handed over.
@@ -31,8 +32,8 @@ struct HeadlessSession::ProbedKeys : KeySource {
 };
 
 // The headless presentation, keeping the status lines it is given.
-struct HeadlessSession::Recording : NonePresentation {
-  using NonePresentation::NonePresentation;
+struct HeadlessSession::Recording : HeadlessPresentation {
+  using HeadlessPresentation::HeadlessPresentation;
   void show_status(std::string_view status) override { statuses.emplace_back(status); }
   std::vector<std::string> statuses;
 };

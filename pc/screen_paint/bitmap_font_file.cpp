@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/window/bitmap_font.h"
+#include "pc/screen_paint/bitmap_font.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "pc/key_script.h"
 #include "pc/presentation.h"
 
-class NonePresentation : public Presentation {
+class HeadlessPresentation : public Presentation {
  public:
   using TextSink = std::function<void(std::string_view)>;
   // `flush` runs at each key wait (may be empty).
-  NonePresentation(std::unique_ptr<KeySource> keys, TextSink sink, std::function<void()> flush = {});
+  HeadlessPresentation(std::unique_ptr<KeySource> keys, TextSink sink, std::function<void()> flush = {});
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
   void fetch_clicks(std::vector<PointerClick>& clicks) override;
@@ -29,7 +29,8 @@ class NonePresentation : public Presentation {
   std::function<void()> flush_;
 };
 
-// Keys from CPLANE_KEYS when `cplane_keys` is given, else from standard input;
-// text to standard output. A failed write is kept for lost_output() and the text
-// after it dropped. Throws KeyScriptError for a bad CPLANE_KEYS.
+// The presentation CPLANE_DISPLAY=none chooses: keys from CPLANE_KEYS when
+// `cplane_keys` is given, else from standard input; text to standard output. A
+// failed write is kept for lost_output() and the text after it dropped. Throws
+// KeyScriptError for a bad CPLANE_KEYS.
 std::unique_ptr<Presentation> make_none_presentation(const char* cplane_keys);

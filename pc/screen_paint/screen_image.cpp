@@ -1,10 +1,10 @@
-#include "pc/window/screen_image.h"
+#include "pc/screen_paint/screen_image.h"
 
 #include <algorithm>
 #include <array>
 
-#include "pc/window/bitmap_font.h"
-#include "pc/window/cp437.h"
+#include "pc/screen_paint/bitmap_font.h"
+#include "pc/screen_paint/cp437.h"
 
 namespace {
 

@@ -1,23 +1,23 @@
-#include "pc/none/none_presentation.h"
+#include "pc/headless/headless_presentation.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-NonePresentation::NonePresentation(std::unique_ptr<KeySource> keys, TextSink sink, std::function<void()> flush)
+HeadlessPresentation::HeadlessPresentation(std::unique_ptr<KeySource> keys, TextSink sink, std::function<void()> flush)
     : keys_(std::move(keys)), sink_(std::move(sink)), flush_(std::move(flush)) {}
 
-bool NonePresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
+bool HeadlessPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   if (wait && flush_) flush_();
   return keys_->fetch(keys, wait);
 }
 
-void NonePresentation::fetch_clicks(std::vector<PointerClick>& clicks) { keys_->fetch_clicks(clicks); }
+void HeadlessPresentation::fetch_clicks(std::vector<PointerClick>& clicks) { keys_->fetch_clicks(clicks); }
 
-void NonePresentation::text_written(std::string_view text) { sink_(text); }
+void HeadlessPresentation::text_written(std::string_view text) { sink_(text); }
 
-void NonePresentation::screen_cleared() { sink_("\f"); }
+void HeadlessPresentation::screen_cleared() { sink_("\f"); }
 
 namespace {
 
@@ -39,10 +39,10 @@ struct StandardOutput {
   std::string failure;
 };
 
-class StandardOutputPresentation final : public NonePresentation {
+class StandardOutputPresentation final : public HeadlessPresentation {
  public:
   StandardOutputPresentation(std::unique_ptr<KeySource> keys, std::shared_ptr<StandardOutput> out)
-      : NonePresentation(
+      : HeadlessPresentation(
             std::move(keys), [out](std::string_view text) { out->write(text); }, [out] { out->flush(); }),
         out_(std::move(out)) {}
   void restore() override { out_->flush(); }

@@ -1,4 +1,4 @@
-#include "pc/window/cp437.h"
+#include "pc/screen_paint/cp437.h"
 
 #include <cstddef>
 
