@@ -16,6 +16,8 @@ set_property(SOURCE ${command_line_source} APPEND PROPERTY
              COMPILE_DEFINITIONS CPLANE_VERSION="${PROJECT_VERSION}")
 
 install(TARGETS cplane cplane-sw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The poster tools: each runs the other from its own directory.
+install(TARGETS cplane-poster cplane-poster-sw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The window's module, private to the programs; dpkg-shlibdeps reads its SDL2.
 if(TARGET cplane_window_module)
   install(TARGETS cplane_window_module LIBRARY DESTINATION ${CPLANE_WINDOW_MODULE_INSTALL_DIR})
