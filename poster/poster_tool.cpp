@@ -204,9 +204,7 @@ int run_poster_tool(int argc, char** argv, const std::atomic<int>& stop) {
   PosterOptions options;
   std::string error;
   if (!parse_poster_options(argc, argv, options, error)) {
-    say(error, status_bad_input);
-    std::fputs(poster_usage, stderr);
-    return status_bad_input;
+    return say(error + " (" + poster_tool_name() + " --help shows the usage)", status_bad_input);
   }
   if (options.help) {
     std::fputs(poster_usage, stdout);
