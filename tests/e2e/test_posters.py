@@ -324,6 +324,23 @@ def test_an_unwritable_or_full_folder_leaves_no_file():
         ec.check(proc.stdout.decode().split() == [], "a full tmpfs: left %r" % proc.stdout.decode())
 
 
+def test_a_point_that_ends_the_program_leaves_no_file():
+    # The last column lies range / 2 - step right of the centre: at 640 columns
+    # it stays within the float range, at 2560 it passes it, and storing its
+    # value ends the program as on the screen.
+    session = Session("F7", "F2", 32, MANDELBROT, ["0", "0", "2.9038e38", "0", "1e38"])
+    for program in (ref.X87, ref.SW):
+        path = make_print(session, program)
+        directory = ec.new_directory()
+        status, err = run_poster(["--size", "640x480", "--out", "fits.png", path], directory)
+        ec.check(status == 0, "%s at the mode's size: %d %r" % (program, status, err))
+        os.remove(os.path.join(directory, "fits.png"))
+        status, err = run_poster(["--size", "2560x1920", path], directory)
+        ec.check(status == 3 and len(err.splitlines()) == 1 and "Floating point error: Overflow." in err,
+                 "%s: status %d, %r" % (program, status, err))
+        ec.check(os.listdir(directory) == [], "%s: left %s" % (program, os.listdir(directory)))
+
+
 def wait_for(condition, what):
     deadline = time.monotonic() + DEADLINE
     while not condition():
@@ -357,5 +374,6 @@ if __name__ == "__main__":
         test_film_in_two_slices_is_the_film_whole,
         test_bad_input_says_why_in_one_line_and_leaves_no_file,
         test_an_unwritable_or_full_folder_leaves_no_file,
+        test_a_point_that_ends_the_program_leaves_no_file,
         test_a_stop_leaves_no_file,
     ]))
