@@ -1,5 +1,7 @@
 #include "poster/poster_view.h"
 
+#include <algorithm>
+
 #include "common/view_state.h"
 #include "control/program_progress.h"
 #include "control/setup_dialogue.h"
@@ -78,8 +80,10 @@ PosterColours band_colours() {
   }
   hercules_init();
   view_state.row = 0;
+  // The band alone at dot 0, beside band 31, which every built-in table leaves dark.
+  std::fill(std::begin(row_buffer), std::end(row_buffer), static_cast<uint8_t>(band_count - 1));
   for (int b = 0; b < band_count; ++b) {
-    std::fill(std::begin(row_buffer), std::end(row_buffer), static_cast<uint8_t>(b));
+    row_buffer[0] = static_cast<uint8_t>(b);
     pack_hercules_row();
     colours.index_of_band[b] = (view_state.display_memory[0] & 0x80) ? 1 : 0;
   }
