@@ -365,6 +365,34 @@ def test_a_stop_leaves_no_file():
         ec.check(os.listdir(directory) == [], "left %s" % os.listdir(directory))
 
 
+def test_a_terminal_shows_the_rows_done_and_the_time_left():
+    import pty
+    import re
+    import select
+    good = make_print(Session("F7", "F1", 32000, MANDELBROT, ["0", "0", "0.25", "0", "0.01"]), ref.X87)
+    directory = ec.new_directory()
+    controller, terminal = pty.openpty()
+    proc = subprocess.Popen([poster_tool(), "--size", "4000x3000", good], cwd=directory,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal)
+    os.close(terminal)
+    seen, shown = b"", []
+    try:
+        def two_bars():
+            nonlocal seen
+            if select.select([controller], [], [], 0.5)[0]:
+                seen += os.read(controller, 4096)
+            shown[:] = re.findall(rb"\r\x1b\[Kposter-001.png \[[#.]{30}\] (\d+)/3000 rows, \d+:\d\d left", seen)
+            return len(set(shown)) >= 2
+        wait_for(two_bars, "two progress bars with different rows done")
+        proc.send_signal(signal.SIGINT)
+        proc.wait(timeout=DEADLINE)
+    finally:
+        proc.kill()
+        os.close(controller)
+    rows = [int(r) for r in shown]
+    ec.check(rows == sorted(rows), "the rows done only grow: %s" % rows)
+
+
 if __name__ == "__main__":
     raise SystemExit(ec.run_tests([
         test_poster_at_the_modes_size_is_the_print,
@@ -376,4 +404,5 @@ if __name__ == "__main__":
         test_an_unwritable_or_full_folder_leaves_no_file,
         test_a_point_that_ends_the_program_leaves_no_file,
         test_a_stop_leaves_no_file,
+        test_a_terminal_shows_the_rows_done_and_the_time_left,
     ]))
