@@ -8,7 +8,6 @@ memory of each run (target: under 64 MB). Not a test.
 """
 
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -18,13 +17,20 @@ KEYS = 'F7 F1 F4 "32767\\n" F1 "0\\n0\\n0.2501\\n0\\n0.0002\\n" F12 End'
 
 
 def timed(command, cwd):
+    """Wall-clock and processor seconds, and the largest resident memory in MB
+    as /usr/bin/time reports it (the child's own figure from wait4 would count
+    the forked Python before the exec)."""
+    memory_file = os.path.join(cwd, "memory.txt")
     start = time.monotonic()
-    proc = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    proc = subprocess.Popen(["/usr/bin/time", "-o", memory_file, "-f", "%M", *command], cwd=cwd,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(proc.pid, 0)
     wall = time.monotonic() - start
     if status != 0:
         raise SystemExit("%s: status %d: %s" % (" ".join(command), status, proc.stderr.read().decode()))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    with open(memory_file) as f:
+        memory = int(f.read().split()[-1]) / 1024.0
+    return wall, usage.ru_utime + usage.ru_stime, memory
 
 
 def main():
