@@ -104,6 +104,22 @@ def test_poster_at_the_modes_size_is_the_print():
                        for fixed in (False, True)])
 
 
+def test_colours_from_a_palette_file_become_the_tables_built_in_ones():
+    answers = ["0", "0", "-0.5", "0", "3"]
+    for mode_key, file_key, built_in_key in (("F7", "F10", "F2"), ("F3", "F10", "F4"), ("F1", "F10", "F2")):
+        loaded = Session(mode_key, file_key, 32, MANDELBROT, answers, palette=[(b * 7) % 4 for b in range(32)])
+        directory = ec.new_directory()
+        loaded.write_palette(directory)
+        run = ec.run_program(ref.X87, loaded.script() + ec.keys("F12", "End"), directory=directory, what="print")
+        ec.check(run.status == 0, "the print's run: %d %s" % (run.status, run.stderr))
+        path = os.path.join(directory, "screen-001.png")
+        built_in = make_print(Session(mode_key, built_in_key, 32, MANDELBROT, answers), ref.X87)
+        want = png_read.read_png(built_in)
+        poster = poster_of(path, (want.width, want.height))
+        same_picture(poster, want, "mode key %s, palette file by %s" % (mode_key, file_key))
+        ec.check("palette file" in poster.text.get("Comment", ""), "no comment: %s" % poster.text)
+
+
 def expected_indices(session, bands):
     if session.mode < 20:
         return {p: ref.pixel_index(session.mode, session.table[b]) for p, b in bands.items()}
@@ -398,6 +414,7 @@ if __name__ == "__main__":
         test_poster_at_the_modes_size_is_the_print,
         test_poster_at_other_sizes_is_the_reference_mapping,
         test_default_size_is_four_times_the_modes,
+        test_colours_from_a_palette_file_become_the_tables_built_in_ones,
         test_film_first_and_last_frames_are_the_posters_of_their_views,
         test_film_in_two_slices_is_the_film_whole,
         test_bad_input_says_why_in_one_line_and_leaves_no_file,
