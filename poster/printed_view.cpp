@@ -11,6 +11,7 @@
 
 #include "control/setup_dialogue.h"
 #include "pc/formatted_input.h"
+#include "poster/poster_view.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ bool read_chunks(ReadState& state, std::vector<png_byte>& row, PngTextPairs& tex
     return false;
   }
   png_init_io(png, state.file);
-  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  // No print or poster is larger; a larger picture is refused before any row is read.
+  png_set_user_limits(png, poster_size_limit, poster_size_limit);
   png_read_info(png, info);
   append_text(png, info, text);
   const int passes = png_set_interlace_handling(png);
@@ -113,7 +115,8 @@ bool read_png_text(const std::string& path, PngTextPairs& text, std::string& err
   ReadState state{file.get()};
   std::vector<png_byte> row;
   if (!read_chunks(state, row, text))
-    return fail(error, path + " is not a print: a damaged PNG file (" + (state.error[0] ? state.error : "out of memory") + ")");
+    return fail(error, path + " is not a print: a damaged PNG file, or one larger than 32767 pixels a side (" +
+                           (state.error[0] ? state.error : "out of memory") + ")");
   return true;
 }
 

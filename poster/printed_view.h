@@ -21,8 +21,9 @@ struct PrintedView {
 };
 
 // The text chunks (tEXt, zTXt, iTXt, before and after the picture) of the PNG
-// file at `path`, values as UTF-8. False with the reason when the file cannot
-// be read or is not a whole PNG file.
+// file at `path`, each value as its chunk holds it (Latin-1 in tEXt and zTXt,
+// UTF-8 in iTXt). False with the reason when the file cannot be read, is not a
+// whole PNG file or is larger than any poster (32767 each way).
 bool read_png_text(const std::string& path, PngTextPairs& text, std::string& error);
 
 // The value of the first chunk with `key`, or nullptr.

@@ -226,19 +226,19 @@ def test_film_in_two_slices_is_the_film_whole():
     ec.check(status == 2 and "new folder" in err, "a whole film into a folder that exists: %d %r" % (status, err))
 
 
-def write_png_with_text(path, chunks):
-    """A small indexed PNG with the given tEXt chunks."""
+def write_png_with_text(path, chunks, width=2):
+    """An indexed PNG of one row with the given tEXt chunks."""
     import struct
     import zlib
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 1, 8, 3, 0, 0, 0))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, 1, 8, 3, 0, 0, 0))
     data += chunk(b"PLTE", bytes(6))
     for key, value in chunks.items():
         data += chunk(b"tEXt", key.encode("latin-1") + b"\0" + value.encode("latin-1"))
-    data += chunk(b"IDAT", zlib.compress(b"\0\0\0")) + chunk(b"IEND", b"")
+    data += chunk(b"IDAT", zlib.compress(bytes(width + 1))) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(data)
 
@@ -268,6 +268,7 @@ def test_bad_input_says_why_in_one_line_and_leaves_no_file():
         ("a damaged PNG", {"p.png": b"\x89PNG\r\n\x1a\n\0\0"}, ["p.png"], "not a print"),
         ("no such file", {}, ["missing.png"], "cannot read"),
         ("a print of no view", {"p.png": {"Software": "cplane"}}, ["p.png"], "carries no view"),
+        ("a picture wider than any print", {"p.png": ({"cplane view": view}, 32768)}, ["p.png"], "32767"),
         ("a view without a range", {"p.png": {"cplane view": view.rsplit(" ", 1)[0]}}, ["p.png"], "no range"),
         ("a view of no mode", {"p.png": {"cplane view": view.replace("mode=4", "mode=5")}}, ["p.png"], "mode"),
         ("a palette key the mode has not", {"p.png": {"cplane view": view.replace("palette=F4", "palette=F6")}},
@@ -292,6 +293,8 @@ def test_bad_input_says_why_in_one_line_and_leaves_no_file():
         for name, content in files.items():
             if isinstance(content, dict):
                 write_png_with_text(os.path.join(directory, name), content)
+            elif isinstance(content, tuple) and isinstance(content[0], dict):
+                write_png_with_text(os.path.join(directory, name), *content)
             elif isinstance(content, tuple):
                 os.symlink(content[1], os.path.join(directory, name))
             else:
