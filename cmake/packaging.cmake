@@ -7,6 +7,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS cplane cplane-sw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The poster tools: each runs the other from its own directory.
+install(TARGETS cplane-poster cplane-poster-sw RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The window's module, private to the programs; dpkg-shlibdeps reads its SDL2.
 if(TARGET cplane_window_module)
   install(TARGETS cplane_window_module LIBRARY DESTINATION ${CPLANE_WINDOW_MODULE_INSTALL_DIR})

@@ -50,7 +50,10 @@ int create_temporary(int dir_fd, std::string& name) {
 
 }  // namespace
 
-NewFile::NewFile(int dir_fd, std::string_view bytes) : dir_fd_(dir_fd) {
+NewFile::NewFile(int dir_fd, std::string_view bytes)
+    : NewFile(dir_fd, [bytes](int fd) { return write_all(fd, bytes.data(), bytes.size()); }) {}
+
+NewFile::NewFile(int dir_fd, const std::function<int(int fd)>& write) : dir_fd_(dir_fd) {
   std::string name;
   const int fd = create_temporary(dir_fd, name);
   if (fd < 0) {
@@ -58,7 +61,7 @@ NewFile::NewFile(int dir_fd, std::string_view bytes) : dir_fd_(dir_fd) {
     return;
   }
   temporary_ = name;
-  error_ = write_all(fd, bytes.data(), bytes.size());
+  error_ = write(fd);
   if (close(fd) != 0 && error_ == 0) error_ = errno;
 }
 

@@ -6,6 +6,7 @@
 // file is removed on every way out that did not name it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ class NewFile {
   // Writes `bytes` to a hidden temporary file in the directory open as `dir_fd`
   // (which must stay open while this object lives). error() says whether it worked.
   NewFile(int dir_fd, std::string_view bytes);
+  // The same for a file written piece by piece: `write` gets the temporary
+  // file's descriptor and returns 0, or an errno (ECANCELED for a stop), which
+  // error() then gives and which keeps the file from being named.
+  NewFile(int dir_fd, const std::function<int(int fd)>& write);
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;

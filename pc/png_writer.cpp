@@ -15,7 +15,9 @@ namespace {
 // What libpng's callbacks share with the caller.
 struct PngSink {
   std::string* out;
+  const PngRowStream* stream = nullptr;  // rows and bytes through the stream's functions instead
   bool out_of_memory = false;
+  bool stopped = false;
   char error[160] = "";
 };
 
@@ -30,6 +32,10 @@ void ignore_warning(png_structp, png_const_charp) {}
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
   auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (sink->stream != nullptr) {
+    if (!sink->stream->write(reinterpret_cast<const char*>(data), length)) png_error(png, "cannot write");
+    return;
+  }
   try {
     sink->out->append(reinterpret_cast<const char*>(data), length);
   } catch (const std::bad_alloc&) {
@@ -44,6 +50,7 @@ void flush_nothing(png_structp) {}
 struct PngPlan {
   png_uint_32 width, height;
   const png_byte* rows;
+  png_byte* row_buffer;  // a streamed picture's row, filled by the stream
   png_color palette[256];
   int colours;
   bool fast;
@@ -80,7 +87,18 @@ bool write_png(const PngPlan& plan, PngSink& sink) {
   png_set_PLTE(png, info, plan.palette, plan.colours);
   if (plan.text_count > 0) png_set_text(png, info, plan.texts, plan.text_count);
   png_write_info(png, info);
-  for (png_uint_32 y = 0; y < plan.height; ++y) png_write_row(png, plan.rows + static_cast<size_t>(y) * plan.width);
+  for (png_uint_32 y = 0; y < plan.height; ++y) {
+    if (sink.stream == nullptr) {
+      png_write_row(png, plan.rows + static_cast<size_t>(y) * plan.width);
+    } else if (sink.stream->fill_row(static_cast<int>(y), plan.row_buffer)) {
+      png_write_row(png, plan.row_buffer);
+    } else {
+      sink.stopped = true;
+      std::snprintf(sink.error, sizeof sink.error, "stopped");
+      png_destroy_write_struct(&png, &info);
+      return false;
+    }
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -164,6 +182,27 @@ bool encode_indexed_png(const IndexedFrame& picture, const PngOptions& options, 
   PngSink sink{&png};
   if (write_png(plan, sink)) return true;
   png.clear();
+  error = sink.error;
+  return false;
+}
+
+bool stream_indexed_png(const PngRowStream& stream, std::string& error) {
+  if (stream.width <= 0 || stream.height <= 0 || stream.colours < 1 || stream.colours > 256) {
+    error = "no picture to write";
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<size_t>(stream.width));
+  TextChunks chunks(stream.text);
+  PngPlan plan{};
+  plan.width = static_cast<png_uint_32>(stream.width);
+  plan.height = static_cast<png_uint_32>(stream.height);
+  plan.row_buffer = row.data();
+  for (int i = 0; i < stream.colours; ++i) plan.palette[i] = {stream.palette[i].r, stream.palette[i].g, stream.palette[i].b};
+  plan.colours = stream.colours;
+  plan.texts = chunks.texts.data();
+  plan.text_count = static_cast<int>(chunks.texts.size());
+  PngSink sink{nullptr, &stream};
+  if (write_png(plan, sink)) return true;
   error = sink.error;
   return false;
 }

@@ -5,6 +5,10 @@
 // write them instead (pc/web/web_png_writer.cpp), with the same checks and palette.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,3 +38,21 @@ int png_palette_size(const IndexedFrame& picture, const PngOptions& options, std
 // ever written to standard error.
 bool encode_indexed_png(const IndexedFrame& picture, const PngOptions& options, std::string& png,
                         std::string& error);
+
+// An indexed PNG made row by row, for pictures too large to hold at once.
+// fill_row(y, row) puts the `width` indices of row y into `row`, for y = 0, 1,
+// ... in order, and returns false to stop; the file's bytes go to write(bytes,
+// length), which returns false when they cannot be written. Neither may throw.
+struct PngRowStream {
+  int width = 0, height = 0;
+  std::array<Rgb, 256> palette{};
+  int colours = 0;  // palette entries written, 1 to 256
+  const PngTextPairs* text = nullptr;
+  std::function<bool(int y, uint8_t* row)> fill_row;
+  std::function<bool(const char* bytes, size_t length)> write;
+};
+
+// Writes the stream's file. On failure returns false with the reason in
+// `error`: libpng's, "stopped" when fill_row stopped, "cannot write" when
+// write failed (the caller knows why).
+bool stream_indexed_png(const PngRowStream& stream, std::string& error);

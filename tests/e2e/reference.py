@@ -157,12 +157,14 @@ def _as_ratio(v):
 class View:
     """One view as the view loop derives it."""
 
-    def __init__(self, mode, plane, zr, zi, cr, ci, range_, iterations, program, fixed=False):
+    def __init__(self, mode, plane, zr, zi, cr, ci, range_, iterations, program, fixed=False, size=None):
+        """size: (width, height) of a picture of the view at another size than
+        the mode's, with the same mapping (a poster)."""
         self.mode, self.plane = mode, plane
         self.zr, self.zi, self.cr, self.ci = zr, zi, cr, ci
         self.range, self.iterations = range_, iterations
         self.program, self.fixed = program, fixed
-        self.width, self.height = MODE_SIZES[mode]
+        self.width, self.height = size or MODE_SIZES[mode]
         self.step = view_step(range_, self.width, program)
         self.aspect = view_aspect(self.width, self.height, program)
         self.centre_col = self.width // 2

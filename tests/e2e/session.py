@@ -92,10 +92,10 @@ class Session:
             with open(directory + "/p.txt", "w") as f:
                 f.write(" ".join(str(v) for v in self.palette) + "\n")
 
-    def view(self, program, fixed=False, params=None, range_=None):
+    def view(self, program, fixed=False, params=None, range_=None, size=None):
         zr, zi, cr, ci = params or (self.zr, self.zi, self.cr, self.ci)
         return ref.View(self.mode, self.plane, zr, zi, cr, ci,
-                        self.range if range_ is None else range_, self.budget, program, fixed)
+                        self.range if range_ is None else range_, self.budget, program, fixed, size)
 
     def colours(self):
         return ref.shown_colours(self.mode, self.vga_set, self.cga_alt)

@@ -27,6 +27,8 @@ ZOOM = ec.keys("F3", "F1", "F2", "F1", "0\n0\n-0.7436\n0.1318\n0.002\n", "F12", 
 INSTALLED_FILES = [
     "bin/cplane",
     "bin/cplane-sw",
+    "bin/cplane-poster",
+    "bin/cplane-poster-sw",
     "share/man/man6/cplane.6.gz",
     "share/man/man6/cplane-sw.6.gz",
     "share/applications/cplane.desktop",
@@ -322,7 +324,21 @@ def test_debian_package():
         check_window_module_found(os.path.join(root, "usr", "bin", "cplane"))
 
 
+def test_installed_poster_tool_draws_both_programs_prints():
+    """The installed cplane-poster draws a print of each program, cplane-sw's
+    through the installed cplane-poster-sw beside it, as the built tools do."""
+    for program in ("cplane", "cplane-sw"):
+        screen = print_of(installed_program(program), ZOOM)
+        prints = ec.new_directory()
+        key = "program at " + installed_program(program)
+        path = os.path.join(ec.run_program(key, ZOOM, directory=prints).directory, "screen-001.png")
+        run_ok([installed_program("cplane-poster"), "--size", "320x200", "--out", "poster.png", path], cwd=prints)
+        poster = png_read.read_png(os.path.join(prints, "poster.png"))
+        ec.check(same_print(poster, screen), "the installed poster of %s's print differs from the print" % program)
+
+
 if __name__ == "__main__":
     sys.exit(ec.run_tests([test_installed_tree, test_installed_programs_print_as_built, test_help_and_version,
                            test_first_argument_keeps_its_meaning, test_manual_page,
-                           test_manual_page_agrees_with_readme, test_desktop_entry, test_debian_package]))
+                           test_manual_page_agrees_with_readme, test_desktop_entry, test_debian_package,
+                           test_installed_poster_tool_draws_both_programs_prints]))
