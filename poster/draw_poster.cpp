@@ -8,6 +8,7 @@
 
 #include "pc/new_file.h"
 #include "pc/pc.h"
+#include "pc/program_exit.h"
 #include "pc/write_all.h"
 #include "poster/poster_rows.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fractal/render_view.h"
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
 #include "pc/png_writer.h"
 #include "poster/printed_view.h"
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "common/view_state.h"
-#include "pc/none/headless_session.h"
+#include "pc/headless/headless_session.h"
+#include "pc/program_exit.h"
 #include "poster/poster_rows.h"
 
 namespace {
