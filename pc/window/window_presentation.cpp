@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/user_message.h"
 #include "pc/window/bitmap_font.h"
 #include "pc/window/console_font.h"
+#include "pc/window/event_wait.h"
 #include "pc/window/key_map.h"
 #include "pc/window/screen_image.h"
 #include "pc/window/sdl_screen.h"
@@ -30,10 +32,12 @@ constexpr auto refresh_interval = std::chrono::milliseconds(33);  // a capture a
 constexpr auto blink_interval = std::chrono::milliseconds(267);   // the cursor's phase, as on the VGA
 constexpr auto message_time = std::chrono::seconds(6);            // a message stays in the title this long
 constexpr auto title_interval = std::chrono::milliseconds(100);   // the title changes at most this often
-// Without a wake-up event of its own (SDL has none to spare), the window looks
-// for captures and restore() this often.
-constexpr int no_wake_event_poll_ms = 20;
 constexpr const char* untitled = "cplane";
+constexpr int status_window_lost = 2;  // a presentation that cannot go on
+constexpr const char* window_lost = "the window is gone: the connection to the display server was lost";
+
+// A screen whose connection was lost, kept to the end of the process.
+SdlScreen* abandoned_screen = nullptr;
 
 // What the last capture saw, to skip captures of an unchanged screen.
 struct Seen {
@@ -73,6 +77,7 @@ class WindowPresentation final : public Presentation {
  private:
   // The window's thread.
   void run_window(std::promise<void>& opened);
+  void window_lost_from_outside(std::unique_ptr<SdlScreen>& screen);
   int wait_ms(Clock::time_point now) const;
   // What the window's thread has to do before it sleeps again.
   struct Due {
@@ -94,13 +99,14 @@ class WindowPresentation final : public Presentation {
 
   const BitmapFont font_;
   std::thread thread_;
-  uint32_t wake_event_ = 0;  // an SDL user event: a capture, a title or restore() is waiting
+  std::unique_ptr<EventWait> events_;  // made by the window's thread before it says it is open
 
   std::mutex mutex_;  // guards what follows
   std::condition_variable typed_or_closed_;
   std::deque<KeyWord> typed_;
   std::vector<PointerClick> clicked_;
   bool closed_ = false;  // the user closed the window
+  bool lost_ = false;    // the display server's connection was lost: the window is gone
   std::unique_ptr<MonitorFrame> pending_ = std::make_unique<MonitorFrame>();
   bool pending_new_ = false;
   std::optional<std::string> status_new_, message_new_;  // for the title, not yet taken
@@ -123,14 +129,20 @@ class WindowPresentation final : public Presentation {
 
 bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   if (restored_) return false;
-  bool closed;
+  bool closed, lost;
   {
     std::unique_lock lock(mutex_);
     // A click wakes the wait too: the keyboard turns it into keys at once.
-    if (wait) typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_; });
-    closed = closed_;
+    if (wait)
+      typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_ || lost_; });
+    lost = lost_;
+    closed = closed_ || lost;
     if (!closed) keys.insert(keys.end(), typed_.begin(), typed_.end());
     typed_.clear();
+  }
+  if (lost) {
+    restore();
+    throw ProgramExit{status_window_lost, message_line(window_lost)};
   }
   if (closed) {
     restore();
@@ -202,10 +214,7 @@ void WindowPresentation::restore() {
 }
 
 void WindowPresentation::wake_window() {
-  if (wake_event_ == uint32_t(-1)) return;  // no event to spare: the window looks again soon
-  SDL_Event wake{};
-  wake.type = wake_event_;
-  SDL_PushEvent(&wake);
+  if (events_) events_->wake();
 }
 
 void WindowPresentation::type(KeyWord key) {
@@ -218,7 +227,7 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   std::unique_ptr<SdlScreen> screen;
   try {
     screen = std::make_unique<SdlScreen>(untitled);
-    wake_event_ = SDL_RegisterEvents(1);
+    events_ = std::make_unique<EventWait>(screen->window(), message_line(window_lost));
   } catch (...) {
     opened.set_exception(std::current_exception());
     return;
@@ -230,12 +239,13 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   // or restore() waking it), the cursor's next phase, a message's end.
   for (;;) {
     SDL_Event event;
-    int wait = wait_ms(Clock::now());
-    if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
+    if (events_->next(event, wait_ms(Clock::now()))) {
       do handle(event, *screen, due);
       while (SDL_PollEvent(&event));
-    } else if (wait < 0) {
-      SDL_Delay(no_wake_event_poll_ms);  // SDL could not wait: look again soon all the same
+    }
+    if (events_->connection_lost()) {
+      window_lost_from_outside(screen);
+      return;
     }
     if (stopping_) break;
     Clock::time_point now = Clock::now();
@@ -265,6 +275,17 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   }
 }
 
+// The connection to the display server was lost (the server ended, or the window
+// was destroyed from outside): the program's thread hears of it at its next look
+// for keys, or at once when it waits for one. The screen is left as it is, to the
+// end of the process: every call on it would be one on a connection that is gone.
+void WindowPresentation::window_lost_from_outside(std::unique_ptr<SdlScreen>& screen) {
+  abandoned_screen = screen.release();
+  std::lock_guard lock(mutex_);
+  lost_ = true;
+  typed_or_closed_.notify_all();
+}
+
 // How long the window may sleep with nothing happening; -1 for as long as it takes.
 int WindowPresentation::wait_ms(Clock::time_point now) const {
   std::optional<Clock::time_point> until;
@@ -272,12 +293,10 @@ int WindowPresentation::wait_ms(Clock::time_point now) const {
   if (shown_->shown == Shown::text) sooner(next_blink_);
   if (!message_.empty()) sooner(message_until_);
   if (wanted_title() != title_) sooner(title_changed_ + title_interval);
-  int poll = wake_event_ == uint32_t(-1) ? no_wake_event_poll_ms : -1;
-  if (!until) return poll;
+  if (!until) return -1;
   // Rounded up, so that the wake-up finds the moment passed.
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
-  int wait = int(std::clamp<long>(ms, 0, 60'000));
-  return poll < 0 ? wait : std::min(wait, poll);
+  return int(std::clamp<long>(ms, 0, 60'000));
 }
 
 // Under the lock: the status and message handed over since the last look.
