@@ -45,7 +45,8 @@ uint64_t mapped_extent(int descriptor, uint64_t size) {
   if (!read_at(descriptor, segments.data(), table, header.e_phoff)) return 0;
   uint64_t extent = 0;
   for (const ElfW(Phdr)& segment : segments) {
-    if (segment.p_type != PT_LOAD) continue;
+    // A segment with nothing from the file (all zeros in memory) maps no page of it.
+    if (segment.p_type != PT_LOAD || segment.p_filesz == 0) continue;
     // An end beyond what 64 bits hold is past the end of any file.
     const uint64_t end = segment.p_offset + segment.p_filesz;
     extent = std::max(extent, end < segment.p_offset ? UINT64_MAX : end);
