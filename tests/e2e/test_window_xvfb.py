@@ -441,6 +441,65 @@ def test_the_title_follows_the_program(server):
         run.kill()
 
 
+LOST = ": the window is gone: the connection to the display server was lost\n"
+NAMES = {ref.X87: "cplane", ref.SW: "cplane-sw"}
+
+
+def at_the_menu(run):
+    run.wait_for_menu()
+
+
+def while_drawing(run):
+    """Starts a picture that takes seconds on one thread (next to the cusp, 32767
+    iterations) and waits until the title says it is being drawn."""
+    run.wait_for_menu()
+    if run.title() == "cplane":
+        raise NoStatus("the program gives no status for the title")
+    run.keys("F7", "F2", "F4")  # VGA, table 0 with set 1, a budget of one's own
+    run.answer("32767")
+    run.keys("F1")
+    run.answer("0", "0", "0.2501", "0", "0.0002")
+    wait_until("the title never said the picture was being drawn (%r)" % run.title(),
+               lambda: " · drawing row " in run.title(), timeout=60)
+
+
+LOSSES = [  # (when, program): the connection is lost then
+    (at_the_menu, ref.X87),
+    (while_drawing, ref.SW),
+]
+
+
+def check_ended_as_lost(run, program, how):
+    status, err = run.wait(timeout=60)
+    check(status == 2 and err == NAMES[program] + LOST,
+          "%s: status %d and standard error %r; want 2 and the one line %r" % (how, status, err, NAMES[program] + LOST))
+
+
+def test_window_destroyed_from_outside_ends_the_program(server):
+    # xdotool windowkill has the server close the program's connection.
+    for when, program in LOSSES:
+        run = WindowRun(server, program, env_extra={"CPLANE_THREADS": "1"})
+        try:
+            when(run)
+            x_tool(server, "xdotool", "windowkill", run.window)
+            check_ended_as_lost(run, program, "window killed %s" % when.__name__.replace("_", " "))
+        finally:
+            run.kill()
+
+
+def test_display_server_killed_under_the_program(server):
+    del server  # each case needs a server of its own, to kill
+    for when, program in LOSSES:
+        with XServer() as own:
+            run = WindowRun(own, program, env_extra={"CPLANE_THREADS": "1"})
+            try:
+                when(run)
+                own.process.kill()
+                check_ended_as_lost(run, program, "server killed %s" % when.__name__.replace("_", " "))
+            finally:
+                run.kill()
+
+
 class ServerRefused(e2e.Failure):
     """The program found no display server it could use."""
 
@@ -593,7 +652,9 @@ def main():
                                       test_idle_window_at_a_menu_sleeps,
                                       test_a_message_shows_in_the_title_for_a_while,
                                       test_the_title_follows_the_program,
-                                      test_click_and_double_click_recentre_as_the_arrows_do))
+                                      test_click_and_double_click_recentre_as_the_arrows_do,
+                                      test_window_destroyed_from_outside_ends_the_program,
+                                      test_display_server_killed_under_the_program))
     if failures is None:
         return 0
     # Full screen again, this time asked of a window manager.
