@@ -107,6 +107,19 @@ def test_display_without_window_module_goes_on_headless():
         run.screen(1)
 
 
+def test_headless_run_never_touches_the_module():
+    # Asked for none, the program has no use for the window: a module it could
+    # not load, even a FIFO it would wait on, goes unmentioned.
+    if not build_has_window():
+        return
+    for what, module, _ in cases():
+        program, _ = program_alone(module)
+        run = ec.run_program(program, PICTURE, env_extra={"CPLANE_DISPLAY": "none", "DISPLAY": ":0"}, what=what)
+        ec.check(run.status == 0 and "window" not in run.stderr,
+                 "%s: status %d, stderr %r" % (what, run.status, run.stderr))
+        run.screen(1)
+
+
 def test_module_cut_at_the_end_of_its_segments_still_loads():
     # Only what the loader maps must be there: the module, whole up to the end
     # of its last segment, opens and meets no display server (SDL says why).
@@ -114,13 +127,16 @@ def test_module_cut_at_the_end_of_its_segments_still_loads():
         return
     module = built_module()
     program, _ = program_alone(module[:segments_end(module)])
+    # Under the sanitizers, a report of SDL's own leaks would read the debugging
+    # sections cut off: they are not ours (as in the window's test).
+    asan = ":".join(filter(None, (os.environ.get("ASAN_OPTIONS"), "detect_leaks=0")))
     run = ec.run_program(program, PICTURE, env_extra={"CPLANE_DISPLAY": "window", "SDL_VIDEODRIVER": "x11",
-                                                      "DISPLAY": ":65000"})
+                                                      "DISPLAY": ":65000", "ASAN_OPTIONS": asan})
     ec.check(run.status == 2 and run.stderr.startswith("cplane: ") and "window cannot be shown" not in run.stderr,
              "status %d, stderr %r: want the module loaded and SDL's reason" % (run.status, run.stderr))
 
 
 if __name__ == "__main__":
     sys.exit(ec.run_tests([test_programs_link_no_window_library, test_window_asked_for_without_its_module_is_status_2,
-                           test_display_without_window_module_goes_on_headless,
+                           test_display_without_window_module_goes_on_headless, test_headless_run_never_touches_the_module,
                            test_module_cut_at_the_end_of_its_segments_still_loads]))
