@@ -28,6 +28,8 @@ class EventWait {
   void wake();
   // True once the connection to the display server is lost: the window is gone.
   bool connection_lost() const { return XConnection::lost(); }
+  // True when `event` says that another program destroyed the window.
+  bool destroys_window(const SDL_Event& event) const { return x_.destroys_window(event); }
 
  private:
   bool next_from_sdl(SDL_Event& event, int timeout_ms);

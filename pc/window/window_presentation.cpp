@@ -33,8 +33,9 @@ constexpr auto blink_interval = std::chrono::milliseconds(267);   // the cursor'
 constexpr auto message_time = std::chrono::seconds(6);            // a message stays in the title this long
 constexpr auto title_interval = std::chrono::milliseconds(100);   // the title changes at most this often
 constexpr const char* untitled = "cplane";
-constexpr int status_window_lost = 2;  // a presentation that cannot go on
-constexpr const char* window_lost = "the window is gone: the connection to the display server was lost";
+constexpr int status_window_gone = 2;  // a presentation that cannot go on
+constexpr const char* connection_lost = "the window is gone: the connection to the display server was lost";
+constexpr const char* window_destroyed = "the window is gone: another program destroyed it";
 
 // A screen whose connection was lost, kept to the end of the process.
 SdlScreen* abandoned_screen = nullptr;
@@ -77,7 +78,7 @@ class WindowPresentation final : public Presentation {
  private:
   // The window's thread.
   void run_window(std::promise<void>& opened);
-  void window_lost_from_outside(std::unique_ptr<SdlScreen>& screen);
+  void window_gone(const char* why);
   int wait_ms(Clock::time_point now) const;
   // What the window's thread has to do before it sleeps again.
   struct Due {
@@ -106,7 +107,7 @@ class WindowPresentation final : public Presentation {
   std::deque<KeyWord> typed_;
   std::vector<PointerClick> clicked_;
   bool closed_ = false;  // the user closed the window
-  bool lost_ = false;    // the display server's connection was lost: the window is gone
+  const char* gone_ = nullptr;  // why the window is gone, when something outside ended it
   std::unique_ptr<MonitorFrame> pending_ = std::make_unique<MonitorFrame>();
   bool pending_new_ = false;
   std::optional<std::string> status_new_, message_new_;  // for the title, not yet taken
@@ -122,6 +123,7 @@ class WindowPresentation final : public Presentation {
   std::unique_ptr<MonitorFrame> shown_ = std::make_unique<MonitorFrame>();
   PixelImage image_;
   bool cursor_on_ = true;
+  bool destroyed_ = false;  // another program destroyed the window
   Clock::time_point next_blink_{};
   std::string status_, message_, title_ = untitled;
   Clock::time_point message_until_{}, title_changed_{};
@@ -129,20 +131,21 @@ class WindowPresentation final : public Presentation {
 
 bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   if (restored_) return false;
-  bool closed, lost;
+  bool closed;
+  const char* gone;
   {
     std::unique_lock lock(mutex_);
     // A click wakes the wait too: the keyboard turns it into keys at once.
     if (wait)
-      typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_ || lost_; });
-    lost = lost_;
-    closed = closed_ || lost;
+      typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_ || gone_; });
+    gone = gone_;
+    closed = closed_ || gone;
     if (!closed) keys.insert(keys.end(), typed_.begin(), typed_.end());
     typed_.clear();
   }
-  if (lost) {
+  if (gone) {
     restore();
-    throw ProgramExit{status_window_lost, message_line(window_lost)};
+    throw ProgramExit{status_window_gone, message_line(gone)};
   }
   if (closed) {
     restore();
@@ -227,7 +230,7 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   std::unique_ptr<SdlScreen> screen;
   try {
     screen = std::make_unique<SdlScreen>(untitled);
-    events_ = std::make_unique<EventWait>(screen->window(), message_line(window_lost));
+    events_ = std::make_unique<EventWait>(screen->window(), message_line(connection_lost));
   } catch (...) {
     opened.set_exception(std::current_exception());
     return;
@@ -244,8 +247,15 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
       while (SDL_PollEvent(&event));
     }
     if (events_->connection_lost()) {
-      window_lost_from_outside(screen);
+      // Every call on the screen would be one on a connection that is gone: it
+      // is left as it is, to the end of the process.
+      abandoned_screen = screen.release();
+      window_gone(connection_lost);
       return;
+    }
+    if (destroyed_) {
+      window_gone(window_destroyed);
+      break;
     }
     if (stopping_) break;
     Clock::time_point now = Clock::now();
@@ -275,14 +285,12 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   }
 }
 
-// The connection to the display server was lost (the server ended, or the window
-// was destroyed from outside): the program's thread hears of it at its next look
-// for keys, or at once when it waits for one. The screen is left as it is, to the
-// end of the process: every call on it would be one on a connection that is gone.
-void WindowPresentation::window_lost_from_outside(std::unique_ptr<SdlScreen>& screen) {
-  abandoned_screen = screen.release();
+// Something outside ended the window (the display server's connection was lost,
+// another program destroyed it): the program's thread hears of it at its next
+// look for keys, or at once when it waits for one.
+void WindowPresentation::window_gone(const char* why) {
   std::lock_guard lock(mutex_);
-  lost_ = true;
+  gone_ = why;
   typed_or_closed_.notify_all();
 }
 
@@ -364,6 +372,7 @@ void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, Due& 
       break;
     }
     default:
+      if (events_->destroys_window(event)) destroyed_ = true;
       break;
   }
 }

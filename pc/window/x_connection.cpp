@@ -49,7 +49,10 @@ XConnection::XConnection(SDL_Window* window, const std::string& line) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   Display* display = info.info.x11.display;
   display_ = display;
+  window_ = info.info.x11.window;
   fd_ = ConnectionNumber(display);
+  // Xlib's events as SDL events too, for the window's destruction, which SDL lets pass.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   Display* none = nullptr;
   if (!watched.compare_exchange_strong(none, display)) return;
   const std::string text = line + "\n";
@@ -66,10 +69,18 @@ bool XConnection::flush_and_look() const {
 
 bool XConnection::lost() { return connection_lost; }
 
+bool XConnection::destroys_window(const SDL_Event& event) const {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  return x.type == DestroyNotify && x.xdestroywindow.window == window_ && window_ != 0;
+}
+
 #else
 
 XConnection::XConnection(SDL_Window*, const std::string&) {}
 bool XConnection::flush_and_look() const { return false; }
 bool XConnection::lost() { return false; }
+bool XConnection::destroys_window(const SDL_Event&) const { return false; }
 
 #endif

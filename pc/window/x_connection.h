@@ -7,7 +7,9 @@
 // thread ends the program in order. Where libX11 cannot go on after a lost
 // connection (before 1.7, or on a display of SDL's other than the window's),
 // the process ends at once with status 2 and the line given, as it would in
-// order.
+// order. The window destroyed by another program (`xdotool windowclose`)
+// leaves the connection as it was; the window's thread hears of it as an
+// event.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -28,8 +30,12 @@ class XConnection {
   bool flush_and_look() const;
   // True once the connection to the server is lost.
   static bool lost();
+  // True when `event` says that the window was destroyed (not by SDL, which
+  // destroys it only as the window closes).
+  bool destroys_window(const SDL_Event& event) const;
 
  private:
   void* display_ = nullptr;
+  unsigned long window_ = 0;  // the X window's id
   int fd_ = -1;
 };

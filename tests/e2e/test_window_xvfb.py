@@ -6,7 +6,9 @@ has one colour (so that smooth scaling cannot blur them). Closing the window mus
 end the program with status 0. Alt+Enter twice must bring the window back to its
 place and size, an idle window must sleep, and the title must carry messages.
 A click on the picture must bring the cross-hair to the pixel under the
-pointer, and a double click there must re-centre as the arrows and End do.
+pointer, and a double click there must re-centre as the arrows and End do. A
+window destroyed from outside, or a server that goes away, must end the program
+at once with status 2 and one line.
 Skipped when Xvfb, xdotool or import is missing, or when the build has no
 window."""
 
@@ -442,6 +444,7 @@ def test_the_title_follows_the_program(server):
 
 
 LOST = ": the window is gone: the connection to the display server was lost\n"
+DESTROYED = ": the window is gone: another program destroyed it\n"
 NAMES = {ref.X87: "cplane", ref.SW: "cplane-sw"}
 
 
@@ -469,22 +472,28 @@ LOSSES = [  # (when, program): the connection is lost then
 ]
 
 
-def check_ended_as_lost(run, program, how):
+def check_ended_as_lost(run, program, how, line=LOST):
     status, err = run.wait(timeout=60)
-    check(status == 2 and err == NAMES[program] + LOST,
-          "%s: status %d and standard error %r; want 2 and the one line %r" % (how, status, err, NAMES[program] + LOST))
+    check(status == 2 and err == NAMES[program] + line,
+          "%s: status %d and standard error %r; want 2 and the one line %r" % (how, status, err, NAMES[program] + line))
+
+
+DESTROYERS = [  # (xdotool's command, what the program then says)
+    ("windowkill", LOST),  # the server closes the program's connection
+    ("windowclose", DESTROYED),  # the server destroys the window; the connection stays
+]
 
 
 def test_window_destroyed_from_outside_ends_the_program(server):
-    # xdotool windowkill has the server close the program's connection.
-    for when, program in LOSSES:
-        run = WindowRun(server, program, env_extra={"CPLANE_THREADS": "1"})
-        try:
-            when(run)
-            x_tool(server, "xdotool", "windowkill", run.window)
-            check_ended_as_lost(run, program, "window killed %s" % when.__name__.replace("_", " "))
-        finally:
-            run.kill()
+    for command, line in DESTROYERS:
+        for when, program in LOSSES:
+            run = WindowRun(server, program, env_extra={"CPLANE_THREADS": "1"})
+            try:
+                when(run)
+                x_tool(server, "xdotool", command, run.window)
+                check_ended_as_lost(run, program, "xdotool %s %s" % (command, when.__name__.replace("_", " ")), line)
+            finally:
+                run.kill()
 
 
 def test_display_server_killed_under_the_program(server):
