@@ -35,6 +35,6 @@ class EventWait {
   bool next_from_sdl(SDL_Event& event, int timeout_ms);
 
   XConnection x_;
-  int wake_fd_ = -1;                     // an eventfd, on an X window
-  uint32_t wake_event_ = uint32_t(-1);   // an SDL event type elsewhere; -1 when SDL had none
+  int wake_fd_ = -1;                    // an eventfd, on an X window
+  uint32_t wake_event_ = uint32_t(-1);  // an SDL event type elsewhere; -1 when SDL had none
 };

@@ -106,7 +106,7 @@ class WindowPresentation final : public Presentation {
   std::condition_variable typed_or_closed_;
   std::deque<KeyWord> typed_;
   std::vector<PointerClick> clicked_;
-  bool closed_ = false;  // the user closed the window
+  bool closed_ = false;         // the user closed the window
   const char* gone_ = nullptr;  // why the window is gone, when something outside ended it
   std::unique_ptr<MonitorFrame> pending_ = std::make_unique<MonitorFrame>();
   bool pending_new_ = false;
@@ -136,8 +136,7 @@ bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   {
     std::unique_lock lock(mutex_);
     // A click wakes the wait too: the keyboard turns it into keys at once.
-    if (wait)
-      typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_ || gone_; });
+    if (wait) typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_ || gone_; });
     gone = gone_;
     closed = closed_ || gone;
     if (!closed) keys.insert(keys.end(), typed_.begin(), typed_.end());

@@ -97,8 +97,7 @@ TEST_F(LoadableFile, RegularFilesAreRefusedOnlyWhenALoadedSegmentPassesTheirEnd)
       {"a segment with no bytes from the file, placed past its end", elf_object({{PT_LOAD, 3 * at, 0}}, 2 * at),
        nullptr},
       {"a segment whose end is beyond 64 bits", elf_object({{PT_LOAD, 16, UINT64_MAX}}, at), ": file too short"},
-      {"a segment not loaded lies past the end", elf_object({{PT_LOAD, 0, 100}, {PT_NOTE, 2 * at, 8}}, at),
-       nullptr},
+      {"a segment not loaded lies past the end", elf_object({{PT_LOAD, 0, 100}, {PT_NOTE, 2 * at, 8}}, at), nullptr},
       // Left to the loader, which refuses these from what it reads.
       {"an empty file", "", nullptr},
       {"text", "not a library\n", nullptr},
