@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr unsigned char native_class = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char native_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 
 // Reads exactly `length` bytes at `offset`; false when the file holds fewer.
 bool read_at(int descriptor, void* into, size_t length, uint64_t offset) {
