@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/user_message.h"
 #include "pc/window/window_entry.h"
+#include "start/loadable_file.h"
 
 namespace {
 
@@ -37,17 +39,44 @@ std::string module_file(std::string& elsewhere) {
   return candidates.front();
 }
 
+// Every mention of `alias` in `text` replaced by `name`.
+std::string naming(std::string text, const std::string& alias, const std::string& name) {
+  for (size_t at = text.find(alias); at != std::string::npos; at = text.find(alias, at + name.size()))
+    text.replace(at, alias.size(), name);
+  return text;
+}
+
+// The loader's handle of `file`, opened as open_loadable_file allows; a name
+// without a directory is left to the loader's own search.
+void* open_module(const std::string& file, const std::string& elsewhere) {
+  const auto refused = [&](const std::string& reason) {
+    return WindowModuleMissing("the window cannot be shown: " + reason + elsewhere);
+  };
+  if (file.find('/') == std::string::npos) {
+    if (void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+    const char* why = dlerror();
+    throw refused(why ? why : file + ": cannot be loaded");
+  }
+  std::string reason;
+  const int descriptor = open_loadable_file(file, reason);
+  if (descriptor < 0) throw refused(reason);
+  // Loaded through the descriptor checked, which stays open as long as the
+  // module is loaded (to the end of the process): the loader keeps the name it
+  // was given, for dladdr and backtraces.
+  const std::string alias = loader_path_of(descriptor);
+  if (void* module = dlopen(alias.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+  const char* why = dlerror();
+  reason = why ? naming(why, alias, file) : file + ": cannot be loaded";
+  close(descriptor);
+  throw refused(reason);
+}
+
 WindowEntry load_entry() {
   static WindowEntry entry = nullptr;
   if (entry) return entry;
   std::string elsewhere;
   const std::string file = module_file(elsewhere);
-  void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    const char* why = dlerror();
-    throw WindowModuleMissing("the window cannot be shown: " + (why ? std::string(why) : file + ": cannot be loaded") +
-                              elsewhere);
-  }
+  void* module = open_module(file, elsewhere);
   entry = reinterpret_cast<WindowEntry>(dlsym(module, window_entry_name));
   if (!entry) {
     dlclose(module);
@@ -59,7 +88,7 @@ WindowEntry load_entry() {
 }  // namespace
 
 std::unique_ptr<Presentation> load_window_presentation() {
-  Presentation* window = load_entry()(window_interface_version);
+  Presentation* window = load_entry()(window_interface_version, program_name().c_str());
   if (!window) {
     throw WindowModuleMissing(std::string("the window cannot be shown: ") + window_module_file +
                               " is from another build of the program");

@@ -97,8 +97,10 @@ SdlScreen::SdlScreen(const char* title) {
 SdlScreen::~SdlScreen() {
   for (SDL_Texture* texture : {enlarged_, pages_[0].frame, pages_[0].composed, pages_[1].frame, pages_[1].composed})
     if (texture != nullptr) SDL_DestroyTexture(texture);
+  void* x_display = x_display_handle(window_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
+  finish_x_requests(x_display);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }

@@ -36,6 +36,7 @@ class SdlScreen {
   void toggle_full_screen();
   void hide();
   void set_title(const std::string& title);
+  SDL_Window* window() const { return window_; }
   // The pixel of the image last shown under window position (x, y), as SDL gives
   // a pointer's position; nothing outside the picture.
   std::optional<Point> image_position(int x, int y) const;

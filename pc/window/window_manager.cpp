@@ -16,7 +16,7 @@ int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 XErrorHandler handler_before = nullptr;
 
 int ignore_vanished_window(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || handler_before == nullptr) return 0;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable || handler_before == nullptr) return 0;
   return handler_before(display, error);
 }
 
@@ -84,10 +84,18 @@ void survive_vanished_windows() {
   if (before != ignore_vanished_window) handler_before = before;
 }
 
+void* x_display_handle(SDL_Window* window) { return x_display_of(window); }
+
+void finish_x_requests(void* display) {
+  if (display != nullptr) XSync(static_cast<Display*>(display), False);
+}
+
 #else
 
 bool window_manager_frames_windows(SDL_Window*) { return false; }
 bool window_manager_takes_full_screen(SDL_Window*) { return true; }
 void survive_vanished_windows() {}
+void* x_display_handle(SDL_Window*) { return nullptr; }
+void finish_x_requests(void*) {}
 
 #endif

@@ -15,8 +15,18 @@ bool window_manager_frames_windows(SDL_Window* window);
 // on an X server without such a window manager.
 bool window_manager_takes_full_screen(SDL_Window* window);
 
-// Makes an X error about a window that no longer exists (BadWindow: a request
-// still on its way when its window was destroyed, as the program closes) harmless.
+// Makes an X error about a window that no longer exists (BadWindow, or
+// BadDrawable for a drawing request: a request still on its way when its window
+// was destroyed, as the program closes or by another program) harmless.
 // Other X errors go on to the handler installed before, SDL's, which ends the
 // process as Xlib does. Call after SDL has started its video.
 void survive_vanished_windows();
+
+// The X display under `window`, for finish_x_requests once the window is
+// destroyed; null when it is not an X window.
+void* x_display_handle(SDL_Window* window);
+// Waits until the X server has answered every request sent on `display` (from
+// x_display_handle; nothing when null), so that the errors of requests about a
+// window already gone meet survive_vanished_windows's handler, not Xlib's,
+// which SDL puts back as it ends.
+void finish_x_requests(void* display);

@@ -20,7 +20,9 @@
 #include "pc/screen_paint/bitmap_font.h"
 #include "pc/screen_paint/screen_image.h"
 #include "pc/screen_paint/seen_frame.h"
+#include "pc/user_message.h"
 #include "pc/window/console_font.h"
+#include "pc/window/event_wait.h"
 #include "pc/window/key_map.h"
 #include "pc/window/sdl_screen.h"
 
@@ -31,10 +33,13 @@ constexpr auto refresh_interval = std::chrono::milliseconds(33);  // a capture a
 constexpr auto blink_interval = std::chrono::milliseconds(267);   // the cursor's phase, as on the VGA
 constexpr auto message_time = std::chrono::seconds(6);            // a message stays in the title this long
 constexpr auto title_interval = std::chrono::milliseconds(100);   // the title changes at most this often
-// Without a wake-up event of its own (SDL has none to spare), the window looks
-// for captures and restore() this often.
-constexpr int no_wake_event_poll_ms = 20;
 constexpr const char* untitled = "cplane";
+constexpr int status_window_gone = 2;  // a presentation that cannot go on
+constexpr const char* connection_lost = "the window is gone: the connection to the display server was lost";
+constexpr const char* window_destroyed = "the window is gone: another program destroyed it";
+
+// A screen whose connection was lost, kept to the end of the process.
+SdlScreen* abandoned_screen = nullptr;
 
 class WindowPresentation final : public Presentation {
  public:
@@ -67,6 +72,7 @@ class WindowPresentation final : public Presentation {
  private:
   // The window's thread.
   void run_window(std::promise<void>& opened);
+  void window_gone(const char* why);
   int wait_ms(Clock::time_point now) const;
   // What the window's thread has to do before it sleeps again.
   struct Due {
@@ -88,13 +94,14 @@ class WindowPresentation final : public Presentation {
 
   const BitmapFont font_;
   std::thread thread_;
-  uint32_t wake_event_ = 0;  // an SDL user event: a capture, a title or restore() is waiting
+  std::unique_ptr<EventWait> events_;  // made by the window's thread before it says it is open
 
   std::mutex mutex_;  // guards what follows
   std::condition_variable typed_or_closed_;
   std::deque<KeyWord> typed_;
   std::vector<PointerClick> clicked_;
-  bool closed_ = false;  // the user closed the window
+  bool closed_ = false;         // the user closed the window
+  const char* gone_ = nullptr;  // why the window is gone, when something outside ended it
   std::unique_ptr<MonitorFrame> pending_ = std::make_unique<MonitorFrame>();
   bool pending_new_ = false;
   std::optional<std::string> status_new_, message_new_;  // for the title, not yet taken
@@ -110,6 +117,7 @@ class WindowPresentation final : public Presentation {
   std::unique_ptr<MonitorFrame> shown_ = std::make_unique<MonitorFrame>();
   PixelImage image_;
   bool cursor_on_ = true;
+  bool destroyed_ = false;  // another program destroyed the window
   Clock::time_point next_blink_{};
   std::string status_, message_, title_ = untitled;
   Clock::time_point message_until_{}, title_changed_{};
@@ -118,13 +126,19 @@ class WindowPresentation final : public Presentation {
 bool WindowPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   if (restored_) return false;
   bool closed;
+  const char* gone;
   {
     std::unique_lock lock(mutex_);
     // A click wakes the wait too: the keyboard turns it into keys at once.
-    if (wait) typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_; });
-    closed = closed_;
+    if (wait) typed_or_closed_.wait(lock, [this] { return !typed_.empty() || !clicked_.empty() || closed_ || gone_; });
+    gone = gone_;
+    closed = closed_ || gone;
     if (!closed) keys.insert(keys.end(), typed_.begin(), typed_.end());
     typed_.clear();
+  }
+  if (gone) {
+    restore();
+    throw ProgramExit{status_window_gone, message_line(gone)};
   }
   if (closed) {
     restore();
@@ -193,10 +207,7 @@ void WindowPresentation::restore() {
 }
 
 void WindowPresentation::wake_window() {
-  if (wake_event_ == uint32_t(-1)) return;  // no event to spare: the window looks again soon
-  SDL_Event wake{};
-  wake.type = wake_event_;
-  SDL_PushEvent(&wake);
+  if (events_) events_->wake();
 }
 
 void WindowPresentation::type(KeyWord key) {
@@ -209,7 +220,7 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   std::unique_ptr<SdlScreen> screen;
   try {
     screen = std::make_unique<SdlScreen>(untitled);
-    wake_event_ = SDL_RegisterEvents(1);
+    events_ = std::make_unique<EventWait>(screen->window(), message_line(connection_lost));
   } catch (...) {
     opened.set_exception(std::current_exception());
     return;
@@ -221,12 +232,20 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   // or restore() waking it), the cursor's next phase, a message's end.
   for (;;) {
     SDL_Event event;
-    int wait = wait_ms(Clock::now());
-    if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
+    if (events_->next(event, wait_ms(Clock::now()))) {
       do handle(event, *screen, due);
       while (SDL_PollEvent(&event));
-    } else if (wait < 0) {
-      SDL_Delay(no_wake_event_poll_ms);  // SDL could not wait: look again soon all the same
+    }
+    if (events_->connection_lost()) {
+      // Every call on the screen would be one on a connection that is gone: it
+      // is left as it is, to the end of the process.
+      abandoned_screen = screen.release();
+      window_gone(connection_lost);
+      return;
+    }
+    if (destroyed_) {
+      window_gone(window_destroyed);
+      break;
     }
     if (stopping_) break;
     Clock::time_point now = Clock::now();
@@ -256,6 +275,15 @@ void WindowPresentation::run_window(std::promise<void>& opened) {
   }
 }
 
+// Something outside ended the window (the display server's connection was lost,
+// another program destroyed it): the program's thread hears of it at its next
+// look for keys, or at once when it waits for one.
+void WindowPresentation::window_gone(const char* why) {
+  std::lock_guard lock(mutex_);
+  gone_ = why;
+  typed_or_closed_.notify_all();
+}
+
 // How long the window may sleep with nothing happening; -1 for as long as it takes.
 int WindowPresentation::wait_ms(Clock::time_point now) const {
   std::optional<Clock::time_point> until;
@@ -263,12 +291,10 @@ int WindowPresentation::wait_ms(Clock::time_point now) const {
   if (shown_->shown == Shown::text) sooner(next_blink_);
   if (!message_.empty()) sooner(message_until_);
   if (wanted_title() != title_) sooner(title_changed_ + title_interval);
-  int poll = wake_event_ == uint32_t(-1) ? no_wake_event_poll_ms : -1;
-  if (!until) return poll;
+  if (!until) return -1;
   // Rounded up, so that the wake-up finds the moment passed.
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
-  int wait = int(std::clamp<long>(ms, 0, 60'000));
-  return poll < 0 ? wait : std::min(wait, poll);
+  return int(std::clamp<long>(ms, 0, 60'000));
 }
 
 // Under the lock: the status and message handed over since the last look.
@@ -336,6 +362,7 @@ void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, Due& 
       break;
     }
     default:
+      if (events_->destroys_window(event)) destroyed_ = true;
       break;
   }
 }

@@ -6,7 +6,10 @@
 // A click on the picture is handed on by fetch_clicks at the frame position under
 // the pointer (the second click of a double click takes it); clicks on the text
 // screen or beside the picture are ignored. Closing the window ends the program
-// as End does: fetch_keys throws ProgramExit{0} once the window is gone.
+// as End does: fetch_keys throws ProgramExit{0} once the window is gone. A
+// window ended from outside (the connection to the display server lost, the
+// window destroyed by another program) ends it with ProgramExit{2} and a line
+// saying so.
 // Hercules dots take the colour CPLANE_HERCULES_COLOUR names (default white).
 #pragma once
 

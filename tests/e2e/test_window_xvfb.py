@@ -6,7 +6,9 @@ has one colour (so that smooth scaling cannot blur them). Closing the window mus
 end the program with status 0. Alt+Enter twice must bring the window back to its
 place and size, an idle window must sleep, and the title must carry messages.
 A click on the picture must bring the cross-hair to the pixel under the
-pointer, and a double click there must re-centre as the arrows and End do.
+pointer, and a double click there must re-centre as the arrows and End do. A
+window destroyed from outside, or a server that goes away, must end the program
+at once with status 2 and one line.
 Skipped when Xvfb, xdotool or import is missing, or when the build has no
 window."""
 
@@ -441,6 +443,72 @@ def test_the_title_follows_the_program(server):
         run.kill()
 
 
+LOST = ": the window is gone: the connection to the display server was lost\n"
+DESTROYED = ": the window is gone: another program destroyed it\n"
+NAMES = {ref.X87: "cplane", ref.SW: "cplane-sw"}
+
+
+def at_the_menu(run):
+    run.wait_for_menu()
+
+
+def while_drawing(run):
+    """Starts a picture that takes seconds on one thread (next to the cusp, 32767
+    iterations) and waits until the title says it is being drawn."""
+    run.wait_for_menu()
+    if run.title() == "cplane":
+        raise NoStatus("the program gives no status for the title")
+    run.keys("F7", "F2", "F4")  # VGA, table 0 with set 1, a budget of one's own
+    run.answer("32767")
+    run.keys("F1")
+    run.answer("0", "0", "0.2501", "0", "0.0002")
+    wait_until("the title never said the picture was being drawn (%r)" % run.title(),
+               lambda: " · drawing row " in run.title(), timeout=60)
+
+
+LOSSES = [  # (when, program): the connection is lost then
+    (at_the_menu, ref.X87),
+    (while_drawing, ref.SW),
+]
+
+
+def check_ended_as_lost(run, program, how, line=LOST):
+    status, err = run.wait(timeout=60)
+    check(status == 2 and err == NAMES[program] + line,
+          "%s: status %d and standard error %r; want 2 and the one line %r" % (how, status, err, NAMES[program] + line))
+
+
+DESTROYERS = [  # (xdotool's command, what the program then says)
+    ("windowkill", LOST),  # the server closes the program's connection
+    ("windowclose", DESTROYED),  # the server destroys the window; the connection stays
+]
+
+
+def test_window_destroyed_from_outside_ends_the_program(server):
+    for command, line in DESTROYERS:
+        for when, program in LOSSES:
+            run = WindowRun(server, program, env_extra={"CPLANE_THREADS": "1"})
+            try:
+                when(run)
+                x_tool(server, "xdotool", command, run.window)
+                check_ended_as_lost(run, program, "xdotool %s %s" % (command, when.__name__.replace("_", " ")), line)
+            finally:
+                run.kill()
+
+
+def test_display_server_killed_under_the_program(server):
+    del server  # each case needs a server of its own, to kill
+    for when, program in LOSSES:
+        with XServer() as own:
+            run = WindowRun(own, program, env_extra={"CPLANE_THREADS": "1"})
+            try:
+                when(run)
+                own.process.kill()
+                check_ended_as_lost(run, program, "server killed %s" % when.__name__.replace("_", " "))
+            finally:
+                run.kill()
+
+
 class ServerRefused(e2e.Failure):
     """The program found no display server it could use."""
 
@@ -593,7 +661,9 @@ def main():
                                       test_idle_window_at_a_menu_sleeps,
                                       test_a_message_shows_in_the_title_for_a_while,
                                       test_the_title_follows_the_program,
-                                      test_click_and_double_click_recentre_as_the_arrows_do))
+                                      test_click_and_double_click_recentre_as_the_arrows_do,
+                                      test_window_destroyed_from_outside_ends_the_program,
+                                      test_display_server_killed_under_the_program))
     if failures is None:
         return 0
     # Full screen again, this time asked of a window manager.
