@@ -35,7 +35,7 @@ std::string module_file(std::string& elsewhere) {
   for (const std::string& file : candidates) {
     if (access(file.c_str(), F_OK) == 0) return file;
   }
-  for (size_t i = 1; i < candidates.size(); ++i) elsewhere += " (nor " + candidates[i] + ")";
+  for (size_t i = 1; i < candidates.size(); ++i) elsewhere += " (nor " + shown_in_message(candidates[i]) + ")";
   return candidates.front();
 }
 
@@ -50,7 +50,9 @@ std::string naming(std::string text, const std::string& alias, const std::string
 // without a directory is left to the loader's own search.
 void* open_module(const std::string& file, const std::string& elsewhere) {
   const auto refused = [&](const std::string& reason) {
-    return WindowModuleMissing("the window cannot be shown: " + reason + elsewhere);
+    // The reason names a path and repeats the loader's text: both are shown
+    // as outside text is, so that neither can drive the terminal.
+    return WindowModuleMissing("the window cannot be shown: " + shown_in_message(reason, 512) + elsewhere);
   };
   if (file.find('/') == std::string::npos) {
     if (void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
@@ -80,7 +82,7 @@ WindowEntry load_entry() {
   entry = reinterpret_cast<WindowEntry>(dlsym(module, window_entry_name));
   if (!entry) {
     dlclose(module);
-    throw WindowModuleMissing("the window cannot be shown: " + file + " has no " + window_entry_name);
+    throw WindowModuleMissing("the window cannot be shown: " + shown_in_message(file) + " has no " + window_entry_name);
   }
   return entry;
 }

@@ -136,7 +136,25 @@ def test_module_cut_at_the_end_of_its_segments_still_loads():
              "status %d, stderr %r: want the module loaded and SDL's reason" % (run.status, run.stderr))
 
 
+def test_module_path_with_control_bytes_is_shown_escaped():
+    # The module's path is the program's own directory: a C1 control (CSI) or an
+    # escape in it reaches the message as \xNN, never as the byte itself.
+    if not build_has_window():
+        return
+    parent = ec.new_directory()
+    directory = os.path.join(os.fsencode(parent), b"bin\x1b[31m\xc2\x9b2J")
+    os.mkdir(directory)
+    path = os.fsdecode(os.path.join(directory, b"cplane"))
+    shutil.copy(ec.PROGRAMS[ref.X87], path)
+    ec.PROGRAMS["program in an odd directory"] = path
+    run = ec.run_program("program in an odd directory", PICTURE, env_extra={"CPLANE_DISPLAY": "window"})
+    want = "cplane: the window cannot be shown: %s/bin\\x1B[31m\\xC2\\x9B2J/%s: " % (parent, MODULE)
+    ec.check(run.status == 2 and run.stderr.startswith(want) and run.stderr.count("\n") == 1,
+             "status %d, stderr %r: want one line beginning %r" % (run.status, run.stderr, want))
+
+
 if __name__ == "__main__":
     sys.exit(ec.run_tests([test_programs_link_no_window_library, test_window_asked_for_without_its_module_is_status_2,
                            test_display_without_window_module_goes_on_headless, test_headless_run_never_touches_the_module,
-                           test_module_cut_at_the_end_of_its_segments_still_loads]))
+                           test_module_cut_at_the_end_of_its_segments_still_loads,
+                           test_module_path_with_control_bytes_is_shown_escaped]))
