@@ -61,14 +61,12 @@
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/band_scale.h"
-#include "fractal/engines/real_lanes.h"
-#include "fractal/engines/vector_lanes.h"
 #include "fractal/engines/checked_step_avx2.h"
 #include "fractal/escape_band.h"
 
 namespace {
 
-constexpr int lanes = real_lanes_per_vector;
+constexpr int lanes = 4;
 constexpr int steps_per_check = 4;
 constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterations
 
@@ -100,28 +98,6 @@ struct StepResult {
   __m256d x, y, xx, yy;  // the new x (a float value), y, x*x and fl(y*y)
   __m256d escaped;       // all ones where the lane escapes
 };
-
-// Redoes on the coprocessor the lanes of `unsure`, from the old x and y.
-__attribute__((noinline)) void fall_back(StepResult& r, int unsure, __m256d x, __m256d y, __m256d cr, __m256d ci,
-                                         int& fallbacks) {
-  alignas(32) double ox[lanes], oy[lanes], ocr[lanes], oci[lanes], nx[lanes], ny[lanes], xx[lanes], yy[lanes];
-  alignas(32) uint64_t esc[lanes];
-  _mm256_store_pd(ox, x), _mm256_store_pd(oy, y), _mm256_store_pd(ocr, cr), _mm256_store_pd(oci, ci);
-  _mm256_store_pd(nx, r.x), _mm256_store_pd(ny, r.y), _mm256_store_pd(xx, r.xx), _mm256_store_pd(yy, r.yy);
-  _mm256_store_pd(reinterpret_cast<double*>(esc), r.escaped);
-  for (int k = 0; k < lanes; ++k) {
-    if (!(unsure & (1 << k))) continue;
-    ++fallbacks;
-    float t;
-    const bool escaped = extended_step(ox[k], oy[k], ocr[k], oci[k], t, ny[k]);
-    nx[k] = t;
-    xx[k] = nx[k] * nx[k];
-    yy[k] = ny[k] * ny[k];
-    esc[k] = escaped ? ~uint64_t{0} : 0;
-  }
-  r.x = _mm256_load_pd(nx), r.y = _mm256_load_pd(ny), r.xx = _mm256_load_pd(xx), r.yy = _mm256_load_pd(yy);
-  r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(esc));
-}
 
 // The quick check's margins that depend only on c: |cr| * 2^-50 for t and
 // |ci| * 2^-62 for y'.
@@ -165,6 +141,38 @@ inline __attribute__((always_inline)) __m256d exact_y(const Constants& k, __m256
   return _mm256_blendv_pd(_mm256_add_pd(h, r64), s, p_zero);
 }
 
+// Redoes on the coprocessor the lanes of `unsure`, from the old x and y.
+__attribute__((noinline, cold)) StepResult fall_back(StepResult r, int unsure, __m256d x, __m256d y, __m256d cr, __m256d ci, int& fallbacks) {
+  alignas(32) double ox[lanes], oy[lanes], ocr[lanes], oci[lanes], nx[lanes], ny[lanes], xx[lanes], yy[lanes];
+  alignas(32) uint64_t esc[lanes];
+  _mm256_store_pd(ox, x), _mm256_store_pd(oy, y), _mm256_store_pd(ocr, cr), _mm256_store_pd(oci, ci);
+  _mm256_store_pd(nx, r.x), _mm256_store_pd(ny, r.y), _mm256_store_pd(xx, r.xx), _mm256_store_pd(yy, r.yy);
+  _mm256_store_pd(reinterpret_cast<double*>(esc), r.escaped);
+  for (int k = 0; k < lanes; ++k) {
+    if (!(unsure & (1 << k))) continue;
+    ++fallbacks;
+    float t;
+    const bool escaped = extended_step(ox[k], oy[k], ocr[k], oci[k], t, ny[k]);
+    nx[k] = t;
+    xx[k] = nx[k] * nx[k];
+    yy[k] = ny[k] * ny[k];
+    esc[k] = escaped ? ~uint64_t{0} : 0;
+  }
+  r.x = _mm256_load_pd(nx), r.y = _mm256_load_pd(ny), r.xx = _mm256_load_pd(xx), r.yy = _mm256_load_pd(yy);
+  r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(esc));
+  return r;
+}
+
+// The escape test on m = fl(t^2 + fl(y'^2)): `escaped` where m lies above
+// 4 + 2^-48, and the returned mask where the double comparison decides.
+inline __attribute__((always_inline)) __m256d escape_decided(const Constants& k, StepResult& r) {
+  r.xx = _mm256_mul_pd(r.x, r.x);
+  r.yy = _mm256_mul_pd(r.y, r.y);
+  const __m256d m = _mm256_add_pd(r.xx, r.yy);
+  r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
+  return _mm256_or_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_LT_OQ));
+}
+
 // One checked iteration of 4 lanes; xx = x*x and yy = fl(y*y) come in with x,
 // y. y' is first taken as fma(2x, y, ci), accepted where the exact 2xy + ci
 // lies far enough from every rounding boundary of double (see the top of the
@@ -206,15 +214,36 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256i y_tiny =
       _mm256_andnot_si256(_mm256_cmpeq_epi64(y_abs, k.zero), _mm256_cmpgt_epi64(k.tiny_y, y_abs));
   // m
-  r.xx = _mm256_mul_pd(r.x, r.x);
-  r.yy = _mm256_mul_pd(r.y, r.y);
-  const __m256d m = _mm256_add_pd(r.xx, r.yy);
-  r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
-  const __m256d m_sure = _mm256_or_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_LT_OQ));
+  const __m256d m_sure = escape_decided(k, r);
   const __m256d sure = _mm256_andnot_pd(_mm256_castsi256_pd(y_tiny), _mm256_and_pd(y_known, m_sure));
   const int unsure = ~(_mm256_movemask_pd(sure) & _mm_movemask_ps(_mm_castsi128_ps(t_same))) & live;
-  if (__builtin_expect(unsure != 0, 0)) fall_back(r, unsure, x, y, cr, ci, fallbacks);
+  if (__builtin_expect(unsure != 0, 0)) r = fall_back(r, unsure, x, y, cr, ci, fallbacks);
   return r;
+}
+
+// The lanes of this engine: per lane the state (x, y and their squares), the
+// count and whether the lane is done, stored between calls of the vector loop;
+// the constant and its margins, which the loop reads from here at every step
+// rather than holding them in registers; and the cycle detection's saved state.
+template <int V>
+struct alignas(32) CheckedLanes {
+  static constexpr int n = V * lanes;
+  double x[n], y[n], xx[n], yy[n];
+  double cr[n], ci[n], t_margin[n], y_margin[n];
+  double saved_x[n], saved_y[n];
+  int64_t next_save[n];
+  int64_t i[n];
+  int64_t done[n];  // -1 when the lane's point has ended or the lane is empty
+  int point[n];
+};
+
+// Keeps the compiler from holding a value read through p in a register across
+// this point: the loop reads a lane's constant from memory at every step, which
+// costs a load port instead of a register per vector.
+template <class T>
+inline __attribute__((always_inline)) const T* reread(const T* p) {
+  asm("" : "+r"(p));
+  return p;
 }
 
 #define LOADD(f) _mm256_load_pd(&s.f[v * lanes])
@@ -223,20 +252,17 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
 #define STOREI(f, r) _mm256_store_si256(reinterpret_cast<__m256i*>(&s.f[v * lanes]), r)
 
 // Iterates every vector until at least `target` lanes are done (ended or
-// empty), as the cplane-sw engine does; a done lane keeps its count.
+// empty); a done lane keeps its count.
 template <int vectors>
-void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int target) {
+void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int target) {
   const Constants k;
-  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors], cr[vectors], ci[vectors], sx[vectors], sy[vectors];
-  __m256i ns[vectors], i[vectors], active[vectors];
-  LaneMargins margins[vectors];
+  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors];
+  __m256i i[vectors], active[vectors];
   const __m256i zero = _mm256_setzero_si256();
 #pragma GCC unroll 8
   for (int v = 0; v < vectors; ++v) {
     x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
-    cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), active[v] = _mm256_cmpeq_epi64(LOADI(done), zero);
-    sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
-    margins[v] = margins_of(k, cr[v], ci[v]);
+    i[v] = LOADI(i), active[v] = _mm256_cmpeq_epi64(LOADI(done), zero);
   }
   const __m256i budget = _mm256_set1_epi64x(n);
   int fallbacks = 0, exact_lanes = 0;
@@ -245,11 +271,13 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
   int checks = 0;
   do {
     for (int u = 0; u < steps_per_check; ++u) {
+      const CheckedLanes<vectors>* c = reread(&s);
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
         const int live = _mm256_movemask_pd(_mm256_castsi256_pd(active[v]));
-        const StepResult r =
-            checked_step(k, x[v], y[v], xx[v], yy[v], cr[v], ci[v], margins[v], live, exact_lanes, fallbacks);
+        const __m256d cr = _mm256_load_pd(&c->cr[v * lanes]), ci = _mm256_load_pd(&c->ci[v * lanes]);
+        const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes]), _mm256_load_pd(&c->y_margin[v * lanes])};
+        const StepResult r = checked_step(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live, exact_lanes, fallbacks);
         x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
         const __m256i stays = _mm256_andnot_si256(_mm256_castpd_si256(r.escaped), active[v]);
         i[v] = _mm256_sub_epi64(i[v], stays);
@@ -261,16 +289,18 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
       if (cycle_check) {
+        const __m256d sx = LOADD(saved_x), sy = LOADD(saved_y);
+        const __m256i ns = LOADI(next_save);
         const __m256i bx = _mm256_castpd_si256(x[v]), by = _mm256_castpd_si256(y[v]);
-        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx[v])),
-                                                  _mm256_cmpeq_epi64(by, _mm256_castpd_si256(sy[v])));
+        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx)),
+                                                  _mm256_cmpeq_epi64(by, _mm256_castpd_si256(sy)));
         const __m256i cycle = _mm256_and_si256(active[v], repeated);
         i[v] = _mm256_blendv_epi8(i[v], budget, cycle);
-        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns[v], i[v]), active[v]));
+        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns, i[v]), active[v]));
         active[v] = _mm256_andnot_si256(cycle, active[v]);
-        sx[v] = _mm256_blendv_pd(sx[v], x[v], save);
-        sy[v] = _mm256_blendv_pd(sy[v], y[v], save);
-        ns[v] = _mm256_add_epi64(ns[v], _mm256_and_si256(ns[v], _mm256_castpd_si256(save)));
+        STORED(saved_x, _mm256_blendv_pd(sx, x[v], save));
+        STORED(saved_y, _mm256_blendv_pd(sy, y[v], save));
+        STOREI(next_save, _mm256_add_epi64(ns, _mm256_and_si256(ns, _mm256_castpd_si256(save))));
       }
       done_bits |= static_cast<uint32_t>(~_mm256_movemask_pd(_mm256_castsi256_pd(active[v])) & 0xF) << (v * lanes);
     }
@@ -283,7 +313,6 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
   for (int v = 0; v < vectors; ++v) {
     STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
     STOREI(i, i[v]), STOREI(done, _mm256_cmpeq_epi64(active[v], zero));
-    STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
   }
 }
 
@@ -292,15 +321,112 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
 #undef LOADI
 #undef STOREI
 
+// Each point's first iteration, for a block of the row's points at a time:
+// computed from the single-precision inputs by the same checked step, four
+// points a vector, before a lane is given the point, so that the points that
+// escape at once (or a budget of 1) never take a lane.
+class FirstIterations {
+ public:
+  static constexpr int block = 64;
+
+  explicit FirstIterations(const RowInputs& row) : row_(row) {}
+
+  // Point k's first iterate and whether it escapes; k ascending.
+  void at(int k, double& x, double& y, bool& escaped) {
+    if (k >= first_ + block || k < first_) compute(k - k % block);
+    const int j = k - first_;
+    x = x_[j], y = y_[j], escaped = escaped_[j] != 0;
+  }
+
+ private:
+  void compute(int first) {
+    const Constants k;
+    first_ = first;
+    const int count = row_.count - first < block ? row_.count - first : block;
+    alignas(32) float zr[block + lanes], zi[block + lanes], cr[block + lanes], ci[block + lanes];
+    for (int j = 0; j < count; ++j)
+      zr[j] = row_.zr[first + j], zi[j] = row_.zi[first + j], cr[j] = row_.cr[first + j], ci[j] = row_.ci[first + j];
+    for (int j = count; j < block + lanes; ++j) zr[j] = zi[j] = cr[j] = ci[j] = 0;
+    int fallbacks = 0, exact_lanes = 0;
+    for (int j = 0; j < count; j += lanes) {
+      const __m256d x = _mm256_cvtps_pd(_mm_load_ps(&zr[j])), y = _mm256_cvtps_pd(_mm_load_ps(&zi[j]));
+      const __m256d vcr = _mm256_cvtps_pd(_mm_load_ps(&cr[j])), vci = _mm256_cvtps_pd(_mm_load_ps(&ci[j]));
+      const int live = count - j >= lanes ? 0xF : (1 << (count - j)) - 1;
+      const StepResult r = checked_step(k, x, y, _mm256_mul_pd(x, x), _mm256_mul_pd(y, y), vcr, vci,
+                                        margins_of(k, vcr, vci), live, exact_lanes, fallbacks);
+      _mm256_store_pd(&x_[j], r.x);
+      _mm256_store_pd(&y_[j], r.y);
+      _mm256_store_pd(reinterpret_cast<double*>(&escaped_[j]), r.escaped);
+    }
+  }
+
+  const RowInputs& row_;
+  int first_ = -block;
+  alignas(32) double x_[block];
+  alignas(32) double y_[block];
+  alignas(32) uint64_t escaped_[block];
+};
+
 template <int vectors>
 void run_checked_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   constexpr int total = vectors * lanes;
-  RealLanes<vectors> s;
-  run_vector_lanes<total>(
-      s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_checked_lanes_until_done<vectors>(s, row.n, target); });
+  constexpr int batch = total / 4 > 0 ? total / 4 : 1;
+  const Constants k;
+  CheckedLanes<vectors> s;
+  FirstIterations first(row);
+  int next = 0;
+  int live = 0;
+  // Gives lane j the row's next point that neither escapes nor ends its budget
+  // at the first iteration, from its first iterate, and bands the others on the
+  // way; leaves the lane empty (at 0 with c = 0, where every check passes and
+  // nothing escapes) when none is left.
+  auto fill_lane = [&](int j) {
+    while (next < row.count) {
+      const int p = next++;
+      double x, y;
+      bool escaped;
+      first.at(p, x, y, escaped);
+      if (escaped || row.n == 1) {
+        bands[p] = scaled_band(scale, escaped ? 0 : 1);
+        continue;
+      }
+      s.x[j] = x, s.y[j] = y, s.xx[j] = x * x, s.yy[j] = y * y;
+      s.cr[j] = row.cr[p], s.ci[j] = row.ci[p];
+      s.saved_x[j] = x, s.saved_y[j] = y;
+      s.next_save[j] = 2;
+      s.i[j] = 1;
+      s.done[j] = 0;
+      s.point[j] = p;
+      ++live;
+      return;
+    }
+    s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
+    s.i[j] = s.next_save[j] = 0;
+    s.done[j] = -1;
+    s.point[j] = -1;
+  };
+  auto set_margins = [&] {
+    for (int v = 0; v < vectors; ++v) {
+      const LaneMargins m = margins_of(k, _mm256_load_pd(&s.cr[v * lanes]), _mm256_load_pd(&s.ci[v * lanes]));
+      _mm256_store_pd(&s.t_margin[v * lanes], m.t);
+      _mm256_store_pd(&s.y_margin[v * lanes], m.y);
+    }
+  };
+  for (int j = 0; j < total; ++j) fill_lane(j);
+  set_margins();
+  while (live > 0) {
+    const int wanted = next < row.count ? (batch < live ? batch : live) : live;
+    iterate_checked_lanes_until_done<vectors>(s, row.n, total - live + wanted);
+    for (int j = 0; j < total; ++j) {
+      if (!s.done[j] || s.point[j] < 0) continue;
+      bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
+      --live;
+      fill_lane(j);
+    }
+    set_margins();
+  }
 }
 
 }  // namespace
