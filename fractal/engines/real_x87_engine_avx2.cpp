@@ -141,26 +141,37 @@ inline __attribute__((always_inline)) __m256d exact_y(const Constants& k, __m256
   return _mm256_blendv_pd(_mm256_add_pd(h, r64), s, p_zero);
 }
 
-// Redoes on the coprocessor the lanes of `unsure`, from the old x and y.
-__attribute__((noinline, cold)) StepResult fall_back(StepResult r, int unsure, __m256d x, __m256d y, __m256d cr, __m256d ci, int& fallbacks) {
+// The lanes of one vector as fall_back takes them: the old x, y and c, and
+// the checked results, to be replaced in the unsure lanes.
+struct FallBackLanes {
   alignas(32) double ox[lanes], oy[lanes], ocr[lanes], oci[lanes], nx[lanes], ny[lanes], xx[lanes], yy[lanes];
-  alignas(32) uint64_t esc[lanes];
-  _mm256_store_pd(ox, x), _mm256_store_pd(oy, y), _mm256_store_pd(ocr, cr), _mm256_store_pd(oci, ci);
-  _mm256_store_pd(nx, r.x), _mm256_store_pd(ny, r.y), _mm256_store_pd(xx, r.xx), _mm256_store_pd(yy, r.yy);
-  _mm256_store_pd(reinterpret_cast<double*>(esc), r.escaped);
+  alignas(32) uint64_t escaped[lanes];
+};
+
+// Redoes on the coprocessor the lanes of `unsure`.
+__attribute__((noinline, cold)) void fall_back(FallBackLanes& l, int unsure, int& fallbacks) {
   for (int k = 0; k < lanes; ++k) {
     if (!(unsure & (1 << k))) continue;
     ++fallbacks;
     float t;
-    const bool escaped = extended_step(ox[k], oy[k], ocr[k], oci[k], t, ny[k]);
-    nx[k] = t;
-    xx[k] = nx[k] * nx[k];
-    yy[k] = ny[k] * ny[k];
-    esc[k] = escaped ? ~uint64_t{0} : 0;
+    const bool escaped = extended_step(l.ox[k], l.oy[k], l.ocr[k], l.oci[k], t, l.ny[k]);
+    l.nx[k] = t;
+    l.xx[k] = l.nx[k] * l.nx[k];
+    l.yy[k] = l.ny[k] * l.ny[k];
+    l.escaped[k] = escaped ? ~uint64_t{0} : 0;
   }
-  r.x = _mm256_load_pd(nx), r.y = _mm256_load_pd(ny), r.xx = _mm256_load_pd(xx), r.yy = _mm256_load_pd(yy);
-  r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(esc));
-  return r;
+}
+
+// fall_back on vectors; the stores and loads stay on the cold path.
+inline __attribute__((always_inline)) void fall_back(StepResult& r, int unsure, __m256d x, __m256d y, __m256d cr,
+                                                     __m256d ci, int& fallbacks) {
+  FallBackLanes l;
+  _mm256_store_pd(l.ox, x), _mm256_store_pd(l.oy, y), _mm256_store_pd(l.ocr, cr), _mm256_store_pd(l.oci, ci);
+  _mm256_store_pd(l.nx, r.x), _mm256_store_pd(l.ny, r.y), _mm256_store_pd(l.xx, r.xx), _mm256_store_pd(l.yy, r.yy);
+  _mm256_store_pd(reinterpret_cast<double*>(l.escaped), r.escaped);
+  fall_back(l, unsure, fallbacks);
+  r.x = _mm256_load_pd(l.nx), r.y = _mm256_load_pd(l.ny), r.xx = _mm256_load_pd(l.xx), r.yy = _mm256_load_pd(l.yy);
+  r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(l.escaped));
 }
 
 // The escape test on m = fl(t^2 + fl(y'^2)): `escaped` where m lies above
@@ -217,7 +228,7 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d m_sure = escape_decided(k, r);
   const __m256d sure = _mm256_andnot_pd(_mm256_castsi256_pd(y_tiny), _mm256_and_pd(y_known, m_sure));
   const int unsure = ~(_mm256_movemask_pd(sure) & _mm_movemask_ps(_mm_castsi128_ps(t_same))) & live;
-  if (__builtin_expect(unsure != 0, 0)) r = fall_back(r, unsure, x, y, cr, ci, fallbacks);
+  if (__builtin_expect(unsure != 0, 0)) fall_back(r, unsure, x, y, cr, ci, fallbacks);
   return r;
 }
 
