@@ -20,21 +20,38 @@
 //
 // y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)).
 //   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v).
-//   Each round64 moves its value by at most 2^-64 of it, so the value the
-//   kernel rounds to double lies within d = 2^-64 (|2xy| + |w|) of v, where
-//   w = round64(2xy) + ci; d < 2^-63 (|p| + |ci|). Where no rounding boundary
-//   of double (a midpoint between neighbours) lies within d of v, y' = y_q.
-//   The residue v - y_q is (s - y_q) + fl(e1 + pe), with s + e1 = p + ci by
-//   TwoSum; the boundaries nearest y_q are at least q from it, q = half the
-//   smaller of its two gaps (the exponent of fl(y_q * (1 - 2^-53)) - 53, which
-//   is one less just below a power of two). The lane passes where
-//   fl(q - |residue|) >= fl(|p| * 2^-62 + |ci| * 2^-62), about 2d: then
-//   |y_q| > 2^-10 (|p| + |ci|), so s - y_q is exact (Sterbenz) and the residue
-//   is within 2^-100 (|p| + |ci|) of v - y_q, far inside the other d. Where
-//   p = 0 the residue is 0 and y_q = p + ci, as in extended, and passes (also
-//   when q = 0); a y_q of 0 with p not 0, a subnormal one or a NaN fail. The
-//   lanes that fail (often the slow orbits next to a parabolic point, whose y
-//   is held by the rounding just short of a midpoint) take the exact path:
+//   The first round64 moves 2xy by at most 2^-64 |2xy|, the second moves its
+//   sum w = round64(2xy) + ci by at most 2^-64 |w|, so the value R the kernel
+//   rounds to double lies within d = 2^-64 (|2xy| + |R|) of v. Where no
+//   rounding boundary of double (a midpoint between neighbours) lies within d
+//   of v, y' = y_q. The residue v - y_q is (s - y_q) + fl(e1 + pe), with
+//   s + e1 = p + ci by TwoSum; the boundaries nearest y_q are at least q from
+//   it, q = half the smaller of its two gaps (the exponent of
+//   fl(y_q * (1 - 2^-53)) - 53, which is one less just below a power of two).
+//   The lane passes where fl(q - |residue|) >= M = fl(fl(|p| + |y_q|) * c),
+//   c = 2^-64 (1 + 2^-20). Why that suffices, where it passes:
+//   - |v - y_q| <= q (nearly: see below), so |v| <= |y_q| (1 + 2^-53), and
+//     |2xy| <= |p| (1 + 2^-53); with |R| <= |v| + d, d <= 2^-64 (|p| + |y_q|)
+//     (1 + 2^-51). Either term may be all of d: |p| where 2xy and ci nearly
+//     cancel (then round64(2xy) alone may move y' by many of its ulps), |y_q|
+//     where ci dominates (then the second rounding may land on the midpoint
+//     itself, which goes to even).
+//   - q >= M >= 2^-64 |p| (1 - 2^-52) with q <= 2^-53 |y_q| puts |y_q| above
+//     2^-11 |p|, and |ci| <= (|p| + |y_q|)(1 + 2^-52) then |y_q| above
+//     2^-12.1 (|p| + |ci|): s lies within 2^-40 of y_q, so s - y_q is exact
+//     (Sterbenz), and the two roundings of the residue (e1 + pe, each term
+//     below 2^-53 of |s| or |p|, and the final sum, below 2q) are below
+//     2^-94 |y_q| together.
+//   - M is at least 2^-64 (|p| + |y_q|)(1 + 2^-20)(1 - 2^-52)^2, and
+//     fl(q - |residue|) >= M gives q - |residue| >= M (1 - 2^-52) (the
+//     subtraction is exact or rounds by 2^-53 of its result): more than d
+//     plus the residue's error by a factor 1 + 2^-21.
+//   Where p = 0 (x or y is 0, as y is 0 or at least 2^-500) the residue is 0
+//   and y_q = p + ci, as in extended; it passes (q >= 2^-64 |ci| c, and
+//   0 >= 0 when ci is 0 too). A y_q of 0 with p not 0, a subnormal one (q is
+//   0) or a NaN fail. The lanes that fail (often the slow orbits next to a
+//   parabolic point, whose y is held by the rounding just short of a midpoint)
+//   take the exact path:
 //
 // y' with each rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
 //   pe = fma(x2, y, -p), 2xy = p + pe exactly (y is 0 or at least 2^-500, so
@@ -81,7 +98,7 @@ struct Constants {
   __m256d escape_above = _mm256_set1_pd(4.0 + 0x1p-48);
   __m256d stay_below = _mm256_set1_pd(4.0 - 0x1p-48);
   __m256i zero = _mm256_setzero_si256();
-  __m256d residue_margin = _mm256_set1_pd(0x1p-62);
+  __m256d residue_margin = _mm256_set1_pd(0x1.00001p-64);  // 2^-64 (1 + 2^-20)
   __m256d below_one = _mm256_set1_pd(1.0 - 0x1p-53);
   __m256d half_ulp = _mm256_set1_pd(0x1p-53);
 };
@@ -99,15 +116,13 @@ struct StepResult {
   __m256d escaped;       // all ones where the lane escapes
 };
 
-// The quick check's margins that depend only on c: |cr| * 2^-50 for t and
-// |ci| * 2^-62 for y'.
+// The part of t's error bound that depends only on c: |cr| * 2^-50.
 struct LaneMargins {
-  __m256d t, y;
+  __m256d t;
 };
 
-inline __attribute__((always_inline)) LaneMargins margins_of(const Constants& k, __m256d cr, __m256d ci) {
-  return {_mm256_mul_pd(_mm256_and_pd(cr, k.abs_mask), k.t_scale),
-          _mm256_mul_pd(_mm256_and_pd(ci, k.abs_mask), k.residue_margin)};
+inline __attribute__((always_inline)) LaneMargins margins_of(const Constants& k, __m256d cr) {
+  return {_mm256_mul_pd(_mm256_and_pd(cr, k.abs_mask), k.t_scale)};
 }
 
 // y' = round53(round64(round64(2xy) + ci)), the kernel's roundings done
@@ -210,7 +225,8 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d bv = _mm256_sub_pd(s, p);
   const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, bv)), _mm256_sub_pd(ci, bv));  // p + ci = s + e1
   const __m256d residue = _mm256_add_pd(_mm256_sub_pd(s, r.y), _mm256_add_pd(e1, pe));  // 2xy + ci - y'
-  const __m256d margin = _mm256_fmadd_pd(_mm256_and_pd(p, k.abs_mask), k.residue_margin, lane.y);
+  const __m256d margin =
+      _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(p, k.abs_mask), _mm256_and_pd(r.y, k.abs_mask)), k.residue_margin);
   const __m256d half_gap = _mm256_mul_pd(_mm256_and_pd(_mm256_mul_pd(r.y, k.below_one), k.exponent_only), k.half_ulp);
   __m256d y_known =
       _mm256_cmp_pd(_mm256_sub_pd(half_gap, _mm256_and_pd(residue, k.abs_mask)), margin, _CMP_GE_OQ);
@@ -234,13 +250,13 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
 
 // The lanes of this engine: per lane the state (x, y and their squares), the
 // count and whether the lane is done, stored between calls of the vector loop;
-// the constant and its margins, which the loop reads from here at every step
+// the constant and the part of t's error bound it gives, which the loop reads from here at every step
 // rather than holding them in registers; and the cycle detection's saved state.
 template <int V>
 struct alignas(32) CheckedLanes {
   static constexpr int n = V * lanes;
   double x[n], y[n], xx[n], yy[n];
-  double cr[n], ci[n], t_margin[n], y_margin[n];
+  double cr[n], ci[n], t_margin[n];
   double saved_x[n], saved_y[n];
   int64_t next_save[n];
   int64_t i[n];
@@ -287,7 +303,7 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
       for (int v = 0; v < vectors; ++v) {
         const int live = _mm256_movemask_pd(_mm256_castsi256_pd(active[v]));
         const __m256d cr = _mm256_load_pd(&c->cr[v * lanes]), ci = _mm256_load_pd(&c->ci[v * lanes]);
-        const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes]), _mm256_load_pd(&c->y_margin[v * lanes])};
+        const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes])};
         const StepResult r = checked_step(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live, exact_lanes, fallbacks);
         x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
         const __m256i stays = _mm256_andnot_si256(_mm256_castpd_si256(r.escaped), active[v]);
@@ -364,7 +380,7 @@ class FirstIterations {
       const __m256d vcr = _mm256_cvtps_pd(_mm_load_ps(&cr[j])), vci = _mm256_cvtps_pd(_mm_load_ps(&ci[j]));
       const int live = count - j >= lanes ? 0xF : (1 << (count - j)) - 1;
       const StepResult r = checked_step(k, x, y, _mm256_mul_pd(x, x), _mm256_mul_pd(y, y), vcr, vci,
-                                        margins_of(k, vcr, vci), live, exact_lanes, fallbacks);
+                                        margins_of(k, vcr), live, exact_lanes, fallbacks);
       _mm256_store_pd(&x_[j], r.x);
       _mm256_store_pd(&y_[j], r.y);
       _mm256_store_pd(reinterpret_cast<double*>(&escaped_[j]), r.escaped);
@@ -420,9 +436,7 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
   };
   auto set_margins = [&] {
     for (int v = 0; v < vectors; ++v) {
-      const LaneMargins m = margins_of(k, _mm256_load_pd(&s.cr[v * lanes]), _mm256_load_pd(&s.ci[v * lanes]));
-      _mm256_store_pd(&s.t_margin[v * lanes], m.t);
-      _mm256_store_pd(&s.y_margin[v * lanes], m.y);
+      _mm256_store_pd(&s.t_margin[v * lanes], margins_of(k, _mm256_load_pd(&s.cr[v * lanes])).t);
     }
   };
   for (int j = 0; j < total; ++j) fill_lane(j);
@@ -451,7 +465,7 @@ void checked_real_step_avx2(const double* x, const double* y, const double* cr, 
   const __m256d vx = _mm256_loadu_pd(x), vy = _mm256_loadu_pd(y);
   const __m256d vcr = _mm256_loadu_pd(cr), vci = _mm256_loadu_pd(ci);
   const StepResult r = checked_step(k, vx, vy, _mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy), vcr, vci,
-                                    margins_of(k, vcr, vci), 0xF, exact_lanes, fallbacks);
+                                    margins_of(k, vcr), 0xF, exact_lanes, fallbacks);
   alignas(32) double nx[lanes], esc[lanes];
   _mm256_store_pd(nx, r.x);
   _mm256_storeu_pd(ny, r.y);
