@@ -20,35 +20,39 @@
 //
 // y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)).
 //   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v).
-//   The first round64 moves 2xy by at most 2^-64 |2xy|, the second moves its
-//   sum w = round64(2xy) + ci by at most 2^-64 |w|, so the value R the kernel
-//   rounds to double lies within d = 2^-64 (|2xy| + |R|) of v. Where no
-//   rounding boundary of double (a midpoint between neighbours) lies within d
-//   of v, y' = y_q. The residue v - y_q is (s - y_q) + fl(e1 + pe), with
-//   s + e1 = p + ci by TwoSum; the boundaries nearest y_q are at least q from
-//   it, q = half the smaller of its two gaps (the exponent of
-//   fl(y_q * (1 - 2^-53)) - 53, which is one less just below a power of two).
-//   The lane passes where fl(q - |residue|) >= M = fl(fl(|p| + |y_q|) * c),
-//   c = 2^-64 (1 + 2^-20). Why that suffices, where it passes:
-//   - |v - y_q| <= q (nearly: see below), so |v| <= |y_q| (1 + 2^-53), and
-//     |2xy| <= |p| (1 + 2^-53); with |R| <= |v| + d, d <= 2^-64 (|p| + |y_q|)
-//     (1 + 2^-51). Either term may be all of d: |p| where 2xy and ci nearly
-//     cancel (then round64(2xy) alone may move y' by many of its ulps), |y_q|
-//     where ci dominates (then the second rounding may land on the midpoint
-//     itself, which goes to even).
-//   - q >= M >= 2^-64 |p| (1 - 2^-52) with q <= 2^-53 |y_q| puts |y_q| above
-//     2^-11 |p|, and |ci| <= (|p| + |y_q|)(1 + 2^-52) then |y_q| above
-//     2^-12.1 (|p| + |ci|): s lies within 2^-40 of y_q, so s - y_q is exact
-//     (Sterbenz), and the two roundings of the residue (e1 + pe, each term
-//     below 2^-53 of |s| or |p|, and the final sum, below 2q) are below
-//     2^-94 |y_q| together.
-//   - M is at least 2^-64 (|p| + |y_q|)(1 + 2^-20)(1 - 2^-52)^2, and
-//     fl(q - |residue|) >= M gives q - |residue| >= M (1 - 2^-52) (the
-//     subtraction is exact or rounds by 2^-53 of its result): more than d
-//     plus the residue's error by a factor 1 + 2^-21.
-//   Where p = 0 (x or y is 0, as y is 0 or at least 2^-500) the residue is 0
-//   and y_q = p + ci, as in extended; it passes (q >= 2^-64 |ci| c, and
-//   0 >= 0 when ci is 0 too). A y_q of 0 with p not 0, a subnormal one (q is
+//   The residue v - y_q is (s - y_q) + fl(e1 + pe), with s + e1 = p + ci by
+//   TwoSum. q is half the smaller of y_q's two gaps: the exponent bits of
+//   fl(y_q * (1 - 2^-53) * 2^-53), which scaling by 2^-53 leaves exact and the
+//   factor 1 - 2^-53 lowers by one only at a power of two, where the gap below
+//   is half the gap above (q is 0 where that product is subnormal, which only
+//   makes the check stricter). The lane passes where
+//   fl(q L - |residue|) >= M = fl(|p| * c), L = 1 - 2^-11 (1 + 2^-20),
+//   c = 2^-64 (1 + 2^-20): one fused operation and one product. Then y' = y_q:
+//   - The kernel's first round64 moves 2xy by at most 2^-64 |2xy|, at most
+//     2^-64 |p| (1 + 2^-53); this is all of the error where 2xy and ci nearly
+//     cancel, and then it may move y' by many of its ulps.
+//   - Its second round64 moves w = round64(2xy) + ci by at most half the
+//     spacing of 64-bit values where w lies. With y_q in [2^E, 2^(E+1)) and
+//     v within q of it, w lies in the same binade, or just below 2^E when
+//     y_q = 2^E: there that half spacing is 2^(E-64) = 2^-11 q, or 2^(E-65) =
+//     2^-11 q with q = 2^(E-54). (For y_q = 2^E and v above it the spacing is
+//     2^(E-64) = 2^-10 q, but the boundary above lies 2q - |residue| away, so
+//     passing leaves more than 2^-10 q there.) This is all of the error where
+//     ci dominates, and then w may land on the midpoint itself, which goes to
+//     even.
+//   - Passing means q - |residue| exceeds 2^-11 (1 + 2^-20) q +
+//     2^-64 (1 + 2^-20) |p| (1 - 2^-51) (q L is exact, q being a power of two;
+//     the fused subtraction and the product round once each), more than both
+//     movements and the residue's own error (below) together: no boundary of
+//     double lies between v and the value the kernel rounds to double.
+//   - The residue's error: q >= M >= 2^-64 |p| (1 - 2^-52) with q <= 2^-53 |y_q|
+//     puts |y_q| above 2^-11 |p|, and |ci| <= (|p| + |y_q|)(1 + 2^-52) then
+//     |y_q| above 2^-12.1 (|p| + |ci|): s lies within 2^-40 of y_q, so s - y_q
+//     is exact (Sterbenz), and the two roundings of the residue (e1 + pe, each
+//     term below 2^-53 of |s| or |p|, and the final sum, below 2q) are below
+//     2^-94 |y_q|, far inside the factors 1 + 2^-20.
+//   Where p = 0 (x or y is 0, as y is 0 or at least 2^-500) the residue is 0,
+//   M is 0 and y_q = p + ci, as in extended; it passes (also when q is 0). A y_q of 0 with p not 0, a subnormal one (q is
 //   0) or a NaN fail. The lanes that fail (often the slow orbits next to a
 //   parabolic point, whose y is held by the rounding just short of a midpoint)
 //   take the exact path:
@@ -89,7 +93,8 @@ constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterati
 
 struct Constants {
   __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  __m256i tiny_y = _mm256_set1_epi64x(0x20B0000000000000);  // the bits of 2^-500
+  __m256i unsigned_bias = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF);
+  __m256i tiny_y_twice = _mm256_set1_epi64x(static_cast<int64_t>((0x20B0000000000000ull << 1) + 0x7FFFFFFFFFFFFFFFull));  // 2^-500
   __m256d t_scale = _mm256_set1_pd(0x1p-50);
   __m256d exponent_only = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
   __m256d grid_64 = _mm256_set1_pd(0x1.8p-11);  // 2^e to 1.5 * 2^(e - 11): adding it rounds to 2^(e - 63)
@@ -98,9 +103,9 @@ struct Constants {
   __m256d escape_above = _mm256_set1_pd(4.0 + 0x1p-48);
   __m256d stay_below = _mm256_set1_pd(4.0 - 0x1p-48);
   __m256i zero = _mm256_setzero_si256();
-  __m256d residue_margin = _mm256_set1_pd(0x1.00001p-64);  // 2^-64 (1 + 2^-20)
-  __m256d below_one = _mm256_set1_pd(1.0 - 0x1p-53);
-  __m256d half_ulp = _mm256_set1_pd(0x1p-53);
+  __m256d residue_margin = _mm256_set1_pd(0x1.00001p-64);    // c = 2^-64 (1 + 2^-20)
+  __m256d half_gap_left = _mm256_set1_pd(0x1.ffbffffcp-1);    // L = 1 - 2^-11 (1 + 2^-20)
+  __m256d half_ulp_below = _mm256_set1_pd(0x1.fffffffffffffp-54);  // (1 - 2^-53) 2^-53
 };
 
 // The kernel's iteration for one lane, in long double; returns whether it escapes.
@@ -225,11 +230,10 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d bv = _mm256_sub_pd(s, p);
   const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, bv)), _mm256_sub_pd(ci, bv));  // p + ci = s + e1
   const __m256d residue = _mm256_add_pd(_mm256_sub_pd(s, r.y), _mm256_add_pd(e1, pe));  // 2xy + ci - y'
-  const __m256d margin =
-      _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(p, k.abs_mask), _mm256_and_pd(r.y, k.abs_mask)), k.residue_margin);
-  const __m256d half_gap = _mm256_mul_pd(_mm256_and_pd(_mm256_mul_pd(r.y, k.below_one), k.exponent_only), k.half_ulp);
-  __m256d y_known =
-      _mm256_cmp_pd(_mm256_sub_pd(half_gap, _mm256_and_pd(residue, k.abs_mask)), margin, _CMP_GE_OQ);
+  const __m256d margin = _mm256_mul_pd(_mm256_and_pd(p, k.abs_mask), k.residue_margin);
+  const __m256d half_gap = _mm256_and_pd(_mm256_mul_pd(r.y, k.half_ulp_below), k.exponent_only);
+  __m256d y_known = _mm256_cmp_pd(_mm256_fmsub_pd(half_gap, k.half_gap_left, _mm256_and_pd(residue, k.abs_mask)),
+                                  margin, _CMP_GE_OQ);
   const int y_unsure = ~_mm256_movemask_pd(y_known) & live;
   if (__builtin_expect(y_unsure != 0, 0)) {
     exact_lanes += __builtin_popcount(y_unsure);
@@ -237,9 +241,11 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
     r.y = _mm256_blendv_pd(exact_y(k, ci, p, pe, exact_known), r.y, y_known);
     y_known = _mm256_or_pd(y_known, exact_known);
   }
-  const __m256i y_abs = _mm256_castpd_si256(_mm256_and_pd(y, k.abs_mask));
-  const __m256i y_tiny =
-      _mm256_andnot_si256(_mm256_cmpeq_epi64(y_abs, k.zero), _mm256_cmpgt_epi64(k.tiny_y, y_abs));
+  // 0 < |y| < 2^-500: with b the bits of |y| shifted left by one (the sign
+  // dropped), b - 1 below 2^-500's b - 1 as unsigned numbers (b = 0 wraps to the
+  // largest); adding 2^63 - 1 turns that into a signed comparison.
+  const __m256i y_twice = _mm256_add_epi64(_mm256_slli_epi64(_mm256_castpd_si256(y), 1), k.unsigned_bias);
+  const __m256i y_tiny = _mm256_cmpgt_epi64(k.tiny_y_twice, y_twice);
   // m
   const __m256d m_sure = escape_decided(k, r);
   const __m256d sure = _mm256_andnot_pd(_mm256_castsi256_pd(y_tiny), _mm256_and_pd(y_known, m_sure));
