@@ -349,6 +349,98 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
   }
 }
 
+// The same in windows of steps_per_check iterations with the counts kept out
+// of the vector registers: each step records only which live lanes escaped
+// (a scalar mask); at the end of a window the lanes that escaped get the count
+// at which they did, and the others advance by the window, up to the budget. A
+// lane that reaches its budget inside a window runs to the window's end, and an
+// escape after its budget does not count (its count is the budget either way).
+template <int vectors>
+void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int target) {
+  const Constants k;
+  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors];
+  int live[vectors];
+  int done_lanes = 0;
+#pragma GCC unroll 8
+  for (int v = 0; v < vectors; ++v) {
+    x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
+    live[v] = 0;
+    for (int j = 0; j < lanes; ++j) live[v] |= (s.done[v * lanes + j] == 0) << j;
+    done_lanes += lanes - __builtin_popcount(live[v]);
+  }
+  int fallbacks = 0, exact_lanes = 0;
+  int checks = 0;
+  const __m256i window_steps = _mm256_set1_epi64x(steps_per_check);
+  const __m256i last_count = _mm256_set1_epi64x(n - 1);
+  while (done_lanes < target) {
+    int escaped_at[steps_per_check][vectors];
+    for (int u = 0; u < steps_per_check; ++u) {
+      const CheckedLanes<vectors>* c = reread(&s);
+#pragma GCC unroll 8
+      for (int v = 0; v < vectors; ++v) {
+        const __m256d cr = _mm256_load_pd(&c->cr[v * lanes]), ci = _mm256_load_pd(&c->ci[v * lanes]);
+        const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes])};
+        const StepResult r =
+            checked_step(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live[v], exact_lanes, fallbacks);
+        x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
+        escaped_at[u][v] = _mm256_movemask_pd(r.escaped) & live[v];
+        live[v] &= ~escaped_at[u][v];
+      }
+    }
+    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+#pragma GCC unroll 8
+    for (int v = 0; v < vectors; ++v) {
+      int escaped_now = 0;
+      for (int u = 0; u < steps_per_check; ++u) escaped_now |= escaped_at[u][v];
+      // The lanes that did not escape advance by the window, to the budget.
+      const __m256i running = _mm256_cmpeq_epi64(LOADI(done), _mm256_setzero_si256());
+      const __m256i advanced = _mm256_add_epi64(LOADI(i), _mm256_and_si256(running, window_steps));
+      STOREI(i, advanced);
+      const int at_budget = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(advanced, last_count))) & live[v];
+      if (__builtin_expect((escaped_now | at_budget) != 0, 0)) {
+        for (int j = 0; j < lanes; ++j) {
+          const int lane = v * lanes + j;
+          const int bit = 1 << j;
+          if (!((escaped_now | at_budget) & bit)) continue;
+          int64_t count = s.i[lane];
+          if (escaped_now & bit) {
+            count -= steps_per_check;
+            for (int u = 0; !(escaped_at[u][v] & bit); ++u) ++count;
+          }
+          s.i[lane] = count < n ? count : n;
+          s.done[lane] = -1;
+          live[v] &= ~bit;
+          ++done_lanes;
+        }
+      }
+      if (cycle_check) {
+        const __m256d sx = LOADD(saved_x), sy = LOADD(saved_y);
+        const __m256i ns = LOADI(next_save), count = LOADI(i);
+        const __m256i active = _mm256_cmpeq_epi64(LOADI(done), _mm256_setzero_si256());
+        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_castpd_si256(x[v]), _mm256_castpd_si256(sx)),
+                                                  _mm256_cmpeq_epi64(_mm256_castpd_si256(y[v]), _mm256_castpd_si256(sy)));
+        const __m256i cycle = _mm256_and_si256(active, repeated);
+        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns, count), active));
+        STORED(saved_x, _mm256_blendv_pd(sx, x[v], save));
+        STORED(saved_y, _mm256_blendv_pd(sy, y[v], save));
+        STOREI(next_save, _mm256_add_epi64(ns, _mm256_and_si256(ns, _mm256_castpd_si256(save))));
+        const int cycles = _mm256_movemask_pd(_mm256_castsi256_pd(cycle));
+        if (cycles) {
+          for (int j = 0; j < lanes; ++j)
+            if (cycles & (1 << j)) {
+              s.i[v * lanes + j] = n;
+              s.done[v * lanes + j] = -1;
+              ++done_lanes;
+            }
+          live[v] &= ~cycles;
+        }
+      }
+    }
+  }
+#pragma GCC unroll 8
+  for (int v = 0; v < vectors; ++v) STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
+}
+
 #undef LOADD
 #undef STORED
 #undef LOADI
@@ -400,7 +492,7 @@ class FirstIterations {
   alignas(32) uint64_t escaped_[block];
 };
 
-template <int vectors>
+template <int vectors, bool windows>
 void run_checked_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
@@ -449,7 +541,10 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
   set_margins();
   while (live > 0) {
     const int wanted = next < row.count ? (batch < live ? batch : live) : live;
-    iterate_checked_lanes_until_done<vectors>(s, row.n, total - live + wanted);
+    if constexpr (windows)
+      iterate_checked_windows_until_done<vectors>(s, row.n, total - live + wanted);
+    else
+      iterate_checked_lanes_until_done<vectors>(s, row.n, total - live + wanted);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
@@ -462,8 +557,10 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
 
 }  // namespace
 
-void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2>(row, bands); }
-void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3>(row, bands); }
+void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, false>(row, bands); }
+void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, false>(row, bands); }
+void real_x87_row_avx2_windows_2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, true>(row, bands); }
+void real_x87_row_avx2_windows_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, true>(row, bands); }
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
                             double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
