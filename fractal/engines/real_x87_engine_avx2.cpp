@@ -8,6 +8,15 @@
 // and y either 0 or at least 2^-500 in magnitude (else the lane falls back), so
 // that no product below underflows and every error is relative:
 //
+// Where ci is a float other than 0, every y of the orbit is 0 or at least
+// 2^-228 in magnitude, so the engine tests y only on rows with a ci of 0 (on
+// most rows of a view none, as ci is the row's or the view's constant). The
+// start y is a float. From such a y, where |2xy| < |ci| / 2 the new y is near
+// 2xy + ci, above |ci| / 2 >= 2^-150; otherwise |2xy| >= 2^-150, 2xy is a
+// multiple of 2 ulp24(x) ulp53(y) > 2^-77 |2xy|, so round64(2xy) is a multiple
+// of 2^-214 and so is ci (a float): round64(2xy) + ci, its round64 and its
+// round53 are 0 or at least 2^-214.
+//
 // t = float(((x*x) - (y*y)) + cr). xx = x*x is exact in double; yy = fl(y*y);
 //   td = fl(fl(xx - yy) + cr). Both computations make three roundings, each
 //   within u of a result below M = x^2 + y^2 + |cr| (to (1+u)^3), so td lies
@@ -208,7 +217,9 @@ inline __attribute__((always_inline)) __m256d escape_decided(const Constants& k,
 // y. y' is first taken as fma(2x, y, ci), accepted where the exact 2xy + ci
 // lies far enough from every rounding boundary of double (see the top of the
 // file), else computed by exact_y. Lanes outside `live` (a 4-bit mask) never
-// fall back; `exact_lanes` counts the live lanes that needed exact_y.
+// fall back; `exact_lanes` counts the live lanes that needed exact_y. Without
+// y_may_be_tiny, y must be 0 or at least 2^-500 in magnitude in every lane.
+template <bool y_may_be_tiny = true>
 inline __attribute__((always_inline)) StepResult checked_step(const Constants& k, __m256d x, __m256d y, __m256d xx,
                                                               __m256d yy, __m256d cr, __m256d ci,
                                                               const LaneMargins& lane, int live, int& exact_lanes,
@@ -244,11 +255,11 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   // 0 < |y| < 2^-500: with b the bits of |y| shifted left by one (the sign
   // dropped), b - 1 below 2^-500's b - 1 as unsigned numbers (b = 0 wraps to the
   // largest); adding 2^63 - 1 turns that into a signed comparison.
-  const __m256i y_twice = _mm256_add_epi64(_mm256_slli_epi64(_mm256_castpd_si256(y), 1), k.unsigned_bias);
-  const __m256i y_tiny = _mm256_cmpgt_epi64(k.tiny_y_twice, y_twice);
-  // m
-  const __m256d m_sure = escape_decided(k, r);
-  const __m256d sure = _mm256_andnot_pd(_mm256_castsi256_pd(y_tiny), _mm256_and_pd(y_known, m_sure));
+  __m256d sure = _mm256_and_pd(y_known, escape_decided(k, r));
+  if constexpr (y_may_be_tiny) {
+    const __m256i y_twice = _mm256_add_epi64(_mm256_slli_epi64(_mm256_castpd_si256(y), 1), k.unsigned_bias);
+    sure = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(k.tiny_y_twice, y_twice)), sure);
+  }
   const int unsure = ~(_mm256_movemask_pd(sure) & _mm_movemask_ps(_mm_castsi128_ps(t_same))) & live;
   if (__builtin_expect(unsure != 0, 0)) fall_back(r, unsure, x, y, cr, ci, fallbacks);
   return r;
@@ -355,7 +366,7 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
 // at which they did, and the others advance by the window, up to the budget. A
 // lane that reaches its budget inside a window runs to the window's end, and an
 // escape after its budget does not count (its count is the budget either way).
-template <int vectors>
+template <int vectors, bool y_may_be_tiny>
 void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int target) {
   const Constants k;
   __m256d x[vectors], y[vectors], xx[vectors], yy[vectors];
@@ -381,7 +392,7 @@ void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int
         const __m256d cr = _mm256_load_pd(&c->cr[v * lanes]), ci = _mm256_load_pd(&c->ci[v * lanes]);
         const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes])};
         const StepResult r =
-            checked_step(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live[v], exact_lanes, fallbacks);
+            checked_step<y_may_be_tiny>(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live[v], exact_lanes, fallbacks);
         x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
         escaped_at[u][v] = _mm256_movemask_pd(r.escaped) & live[v];
         live[v] &= ~escaped_at[u][v];
@@ -477,7 +488,7 @@ class FirstIterations {
       const __m256d x = _mm256_cvtps_pd(_mm_load_ps(&zr[j])), y = _mm256_cvtps_pd(_mm_load_ps(&zi[j]));
       const __m256d vcr = _mm256_cvtps_pd(_mm_load_ps(&cr[j])), vci = _mm256_cvtps_pd(_mm_load_ps(&ci[j]));
       const int live = count - j >= lanes ? 0xF : (1 << (count - j)) - 1;
-      const StepResult r = checked_step(k, x, y, _mm256_mul_pd(x, x), _mm256_mul_pd(y, y), vcr, vci,
+      const StepResult r = checked_step<false>(k, x, y, _mm256_mul_pd(x, x), _mm256_mul_pd(y, y), vcr, vci,
                                         margins_of(k, vcr), live, exact_lanes, fallbacks);
       _mm256_store_pd(&x_[j], r.x);
       _mm256_store_pd(&y_[j], r.y);
@@ -501,6 +512,8 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
   const Constants k;
   CheckedLanes<vectors> s;
   FirstIterations first(row);
+  bool zero_ci = false;  // then y may become tiny (see the top of the file)
+  for (int p = 0; p < row.count; ++p) zero_ci |= row.ci[p] == 0;
   int next = 0;
   int live = 0;
   // Gives lane j the row's next point that neither escapes nor ends its budget
@@ -541,10 +554,12 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
   set_margins();
   while (live > 0) {
     const int wanted = next < row.count ? (batch < live ? batch : live) : live;
-    if constexpr (windows)
-      iterate_checked_windows_until_done<vectors>(s, row.n, total - live + wanted);
-    else
+    if constexpr (!windows)
       iterate_checked_lanes_until_done<vectors>(s, row.n, total - live + wanted);
+    else if (zero_ci)
+      iterate_checked_windows_until_done<vectors, true>(s, row.n, total - live + wanted);
+    else
+      iterate_checked_windows_until_done<vectors, false>(s, row.n, total - live + wanted);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
