@@ -21,9 +21,14 @@ void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands);
 
 #if defined(CPLANE_ARITH_EXTENDED)
 // cplane's real path: 4 doubles per vector, every iteration checked to be the
-// extended-precision one, lane by lane, else done on the coprocessor.
+// extended-precision one, lane by lane, else done on the coprocessor; three
+// vectors in flight, the counts kept in memory and brought up to date every
+// four iterations.
+void real_x87_row_avx2_windows_3(const RowInputs& row, uint8_t* bands);
+// For the benchmarks: the same with two vectors, and the counts kept in
+// vector registers and updated at every iteration with two and three vectors.
+void real_x87_row_avx2_windows_2(const RowInputs& row, uint8_t* bands);
 void real_x87_row_avx2(const RowInputs& row, uint8_t* bands);
-// The same with three vectors in flight, for the benchmarks.
 void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands);
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)

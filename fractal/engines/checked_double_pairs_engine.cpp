@@ -54,9 +54,9 @@ inline PairStep step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci) {
   const f64x2 g = e1 + r.pe;
   r.y = select(g == splat(0), s, s + g);
   const f64x2 residue = (s - r.y) + g;
-  const f64x2 margin = abs_of(r.p) * splat(0x1p-62) + abs_of(ci) * splat(0x1p-62);
-  const f64x2 half_gap = exponent_of(r.y * splat(1.0 - 0x1p-53)) * splat(0x1p-53);
-  r.y_sure = half_gap - abs_of(residue) >= margin;
+  const f64x2 margin = abs_of(r.p) * splat(0x1.00001p-64);
+  const f64x2 half_gap = exponent_of(r.y * splat(0x1.fffffffffffffp-54));
+  r.y_sure = half_gap * splat(0x1.ffbffffcp-1) - abs_of(residue) >= margin;
   const f64x2 y_abs = abs_of(y);
   r.operands = (y_abs == splat(0)) | ((y_abs >= splat(0x1p-500)) & (y_abs < splat(0x1p900)));
   return r;

@@ -13,8 +13,9 @@
 //    (TwoSum). The check that accepts y_q is the AVX2 engine's, on the same
 //    residue (s - y_q) + (e1 + pe): it passes only where v = 2xy + ci lies
 //    closer to y_q than half of either gap next to y_q, so y_q = round53(v)
-//    whichever way y_q was computed; and passing puts |y_q| above
-//    2^-10 (|p| + |ci|), so s - y_q is exact as before. Where p = 0, y_q = s,
+//    whichever way y_q was computed (the AVX2 engine's argument needs only
+//    |v - y_q| < q, which passing shows); and passing puts |y_q| above
+//    2^-12.1 (|p| + |ci|), so s - y_q is exact as before. Where p = 0, y_q = s,
 //    which keeps the sign of a zero sum as the kernel's addition does;
 //  - the bound e of t's error, fma(fl(xx + yy), 2^-50, |cr| 2^-50) there, is
 //    fl(fl(xx + yy) + |cr|) * 2^-50 here: the same value, but where it falls
@@ -115,9 +116,9 @@ inline Step step(double x, double y, double xx, double yy, double cr, double ci)
   const double g = e1 + r.pe;
   r.y = g == 0 ? s : s + g;
   const double residue = (s - r.y) + g;
-  const double margin = abs_of(r.p) * 0x1p-62 + abs_of(ci) * 0x1p-62;
-  const double half_gap = exponent_of(r.y * (1.0 - 0x1p-53)) * 0x1p-53;
-  r.y_sure = half_gap - abs_of(residue) >= margin;
+  const double margin = abs_of(r.p) * 0x1.00001p-64;
+  const double half_gap = exponent_of(r.y * 0x1.fffffffffffffp-54);
+  r.y_sure = half_gap * 0x1.ffbffffcp-1 - abs_of(residue) >= margin;
   const double y_abs = abs_of(y);
   r.operands = (y_abs == 0) | ((y_abs >= 0x1p-500) & (y_abs < 0x1p900));
   return r;

@@ -21,8 +21,11 @@ const EngineEntry engine_table[] = {
 // The AVX2 engines are built for x86-64 only; cplane's falls back to the
 // coprocessor, so a build on the software extended type goes without it.
 #if defined(__x86_64__) && defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
-    {"avx2-2", ArithPath::real, real_x87_row_avx2, true},  // cplane with AVX2
-    // Not chosen: three vectors in flight, for the benchmarks' comparison.
+    {"avx2-w3", ArithPath::real, real_x87_row_avx2_windows_3, true},  // cplane with AVX2
+    // Not chosen, for the benchmarks' comparison: two vectors in windows, and
+    // two and three vectors with the counts updated at every iteration.
+    {"avx2-w2", ArithPath::real, real_x87_row_avx2_windows_2, true},
+    {"avx2-2", ArithPath::real, real_x87_row_avx2, true},
     {"avx2-3", ArithPath::real, real_x87_row_avx2_3, true},
 #endif
 #if defined(__x86_64__) && defined(CPLANE_ARITH_SOFTWARE)
@@ -49,8 +52,10 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // in a row's last points; four points in flight saturate the x87, while the
 // fixed-point chain on scalar registers runs best one point at a time. In
 // cplane the checked double-precision vectors beat the four x87 lanes by about
-// 2x where orbits do not settle and are not slower on the whole set: two
-// vectors already fill this Zen 1's vector pipes (a third gained nothing).
+// 2x where orbits do not settle and are not slower on the whole set; on the
+// Zen 3, with the counts kept out of the vector registers, three vectors in
+// flight are 6-15 % faster than two on the rows that do not settle and 8 %
+// slower on the whole set at 32767, where more lanes idle at a row's end.
 // The windowed AVX2 engines of cplane-sw and fixed point interleave as many
 // vectors as hide one iteration's latency (five and four).
 // Without the x87 format (the software extended type) cplane runs its checked
@@ -63,7 +68,7 @@ RowEngine fastest_engine(ArithPath path) {
   const bool avx2 = cpu_has_avx2();
   if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2 : fixed_row_scalar_points;
 #if defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
-  if (avx2) return real_x87_row_avx2;
+  if (avx2) return real_x87_row_avx2_windows_3;
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
   if (avx2) return real_sw_row_avx2;

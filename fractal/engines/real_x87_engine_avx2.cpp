@@ -8,6 +8,15 @@
 // and y either 0 or at least 2^-500 in magnitude (else the lane falls back), so
 // that no product below underflows and every error is relative:
 //
+// Where ci is a float other than 0, every y of the orbit is 0 or at least
+// 2^-228 in magnitude, so the engine tests y only on rows with a ci of 0 (on
+// most rows of a view none, as ci is the row's or the view's constant). The
+// start y is a float. From such a y, where |2xy| < |ci| / 2 the new y is near
+// 2xy + ci, above |ci| / 2 >= 2^-150; otherwise |2xy| >= 2^-150, 2xy is a
+// multiple of 2 ulp24(x) ulp53(y) > 2^-77 |2xy|, so round64(2xy) is a multiple
+// of 2^-214 and so is ci (a float): round64(2xy) + ci, its round64 and its
+// round53 are 0 or at least 2^-214.
+//
 // t = float(((x*x) - (y*y)) + cr). xx = x*x is exact in double; yy = fl(y*y);
 //   td = fl(fl(xx - yy) + cr). Both computations make three roundings, each
 //   within u of a result below M = x^2 + y^2 + |cr| (to (1+u)^3), so td lies
@@ -20,21 +29,42 @@
 //
 // y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)).
 //   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v).
-//   Each round64 moves its value by at most 2^-64 of it, so the value the
-//   kernel rounds to double lies within d = 2^-64 (|2xy| + |w|) of v, where
-//   w = round64(2xy) + ci; d < 2^-63 (|p| + |ci|). Where no rounding boundary
-//   of double (a midpoint between neighbours) lies within d of v, y' = y_q.
 //   The residue v - y_q is (s - y_q) + fl(e1 + pe), with s + e1 = p + ci by
-//   TwoSum; the boundaries nearest y_q are at least q from it, q = half the
-//   smaller of its two gaps (the exponent of fl(y_q * (1 - 2^-53)) - 53, which
-//   is one less just below a power of two). The lane passes where
-//   fl(q - |residue|) >= fl(|p| * 2^-62 + |ci| * 2^-62), about 2d: then
-//   |y_q| > 2^-10 (|p| + |ci|), so s - y_q is exact (Sterbenz) and the residue
-//   is within 2^-100 (|p| + |ci|) of v - y_q, far inside the other d. Where
-//   p = 0 the residue is 0 and y_q = p + ci, as in extended, and passes (also
-//   when q = 0); a y_q of 0 with p not 0, a subnormal one or a NaN fail. The
-//   lanes that fail (often the slow orbits next to a parabolic point, whose y
-//   is held by the rounding just short of a midpoint) take the exact path:
+//   TwoSum. q is half the smaller of y_q's two gaps: the exponent bits of
+//   fl(y_q * (1 - 2^-53) * 2^-53), which scaling by 2^-53 leaves exact and the
+//   factor 1 - 2^-53 lowers by one only at a power of two, where the gap below
+//   is half the gap above (q is 0 where that product is subnormal, which only
+//   makes the check stricter). The lane passes where
+//   fl(q L - |residue|) >= M = fl(|p| * c), L = 1 - 2^-11 (1 + 2^-20),
+//   c = 2^-64 (1 + 2^-20): one fused operation and one product. Then y' = y_q:
+//   - The kernel's first round64 moves 2xy by at most 2^-64 |2xy|, at most
+//     2^-64 |p| (1 + 2^-53); this is all of the error where 2xy and ci nearly
+//     cancel, and then it may move y' by many of its ulps.
+//   - Its second round64 moves w = round64(2xy) + ci by at most half the
+//     spacing of 64-bit values where w lies. With y_q in [2^E, 2^(E+1)) and
+//     v within q of it, w lies in the same binade, or just below 2^E when
+//     y_q = 2^E: there that half spacing is 2^(E-64) = 2^-11 q, or 2^(E-65) =
+//     2^-11 q with q = 2^(E-54). (For y_q = 2^E and v above it the spacing is
+//     2^(E-64) = 2^-10 q, but the boundary above lies 2q - |residue| away, so
+//     passing leaves more than 2^-10 q there.) This is all of the error where
+//     ci dominates, and then w may land on the midpoint itself, which goes to
+//     even.
+//   - Passing means q - |residue| exceeds 2^-11 (1 + 2^-20) q +
+//     2^-64 (1 + 2^-20) |p| (1 - 2^-51) (q L is exact, q being a power of two;
+//     the fused subtraction and the product round once each), more than both
+//     movements and the residue's own error (below) together: no boundary of
+//     double lies between v and the value the kernel rounds to double.
+//   - The residue's error: q >= M >= 2^-64 |p| (1 - 2^-52) with q <= 2^-53 |y_q|
+//     puts |y_q| above 2^-11 |p|, and |ci| <= (|p| + |y_q|)(1 + 2^-52) then
+//     |y_q| above 2^-12.1 (|p| + |ci|): s lies within 2^-40 of y_q, so s - y_q
+//     is exact (Sterbenz), and the two roundings of the residue (e1 + pe, each
+//     term below 2^-53 of |s| or |p|, and the final sum, below 2q) are below
+//     2^-94 |y_q|, far inside the factors 1 + 2^-20.
+//   Where p = 0 (x or y is 0, as y is 0 or at least 2^-500) the residue is 0,
+//   M is 0 and y_q = p + ci, as in extended; it passes (also when q is 0). A y_q of 0 with p not 0, a subnormal one (q is
+//   0) or a NaN fail. The lanes that fail (often the slow orbits next to a
+//   parabolic point, whose y is held by the rounding just short of a midpoint)
+//   take the exact path:
 //
 // y' with each rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
 //   pe = fma(x2, y, -p), 2xy = p + pe exactly (y is 0 or at least 2^-500, so
@@ -61,20 +91,19 @@
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/band_scale.h"
-#include "fractal/engines/real_lanes.h"
-#include "fractal/engines/vector_lanes.h"
 #include "fractal/engines/checked_step_avx2.h"
 #include "fractal/escape_band.h"
 
 namespace {
 
-constexpr int lanes = real_lanes_per_vector;
+constexpr int lanes = 4;
 constexpr int steps_per_check = 4;
 constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterations
 
 struct Constants {
   __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  __m256i tiny_y = _mm256_set1_epi64x(0x20B0000000000000);  // the bits of 2^-500
+  __m256i unsigned_bias = _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF);
+  __m256i tiny_y_twice = _mm256_set1_epi64x(static_cast<int64_t>((0x20B0000000000000ull << 1) + 0x7FFFFFFFFFFFFFFFull));  // 2^-500
   __m256d t_scale = _mm256_set1_pd(0x1p-50);
   __m256d exponent_only = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
   __m256d grid_64 = _mm256_set1_pd(0x1.8p-11);  // 2^e to 1.5 * 2^(e - 11): adding it rounds to 2^(e - 63)
@@ -83,9 +112,9 @@ struct Constants {
   __m256d escape_above = _mm256_set1_pd(4.0 + 0x1p-48);
   __m256d stay_below = _mm256_set1_pd(4.0 - 0x1p-48);
   __m256i zero = _mm256_setzero_si256();
-  __m256d residue_margin = _mm256_set1_pd(0x1p-62);
-  __m256d below_one = _mm256_set1_pd(1.0 - 0x1p-53);
-  __m256d half_ulp = _mm256_set1_pd(0x1p-53);
+  __m256d residue_margin = _mm256_set1_pd(0x1.00001p-64);    // c = 2^-64 (1 + 2^-20)
+  __m256d half_gap_left = _mm256_set1_pd(0x1.ffbffffcp-1);    // L = 1 - 2^-11 (1 + 2^-20)
+  __m256d half_ulp_below = _mm256_set1_pd(0x1.fffffffffffffp-54);  // (1 - 2^-53) 2^-53
 };
 
 // The kernel's iteration for one lane, in long double; returns whether it escapes.
@@ -101,37 +130,13 @@ struct StepResult {
   __m256d escaped;       // all ones where the lane escapes
 };
 
-// Redoes on the coprocessor the lanes of `unsure`, from the old x and y.
-__attribute__((noinline)) void fall_back(StepResult& r, int unsure, __m256d x, __m256d y, __m256d cr, __m256d ci,
-                                         int& fallbacks) {
-  alignas(32) double ox[lanes], oy[lanes], ocr[lanes], oci[lanes], nx[lanes], ny[lanes], xx[lanes], yy[lanes];
-  alignas(32) uint64_t esc[lanes];
-  _mm256_store_pd(ox, x), _mm256_store_pd(oy, y), _mm256_store_pd(ocr, cr), _mm256_store_pd(oci, ci);
-  _mm256_store_pd(nx, r.x), _mm256_store_pd(ny, r.y), _mm256_store_pd(xx, r.xx), _mm256_store_pd(yy, r.yy);
-  _mm256_store_pd(reinterpret_cast<double*>(esc), r.escaped);
-  for (int k = 0; k < lanes; ++k) {
-    if (!(unsure & (1 << k))) continue;
-    ++fallbacks;
-    float t;
-    const bool escaped = extended_step(ox[k], oy[k], ocr[k], oci[k], t, ny[k]);
-    nx[k] = t;
-    xx[k] = nx[k] * nx[k];
-    yy[k] = ny[k] * ny[k];
-    esc[k] = escaped ? ~uint64_t{0} : 0;
-  }
-  r.x = _mm256_load_pd(nx), r.y = _mm256_load_pd(ny), r.xx = _mm256_load_pd(xx), r.yy = _mm256_load_pd(yy);
-  r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(esc));
-}
-
-// The quick check's margins that depend only on c: |cr| * 2^-50 for t and
-// |ci| * 2^-62 for y'.
+// The part of t's error bound that depends only on c: |cr| * 2^-50.
 struct LaneMargins {
-  __m256d t, y;
+  __m256d t;
 };
 
-inline __attribute__((always_inline)) LaneMargins margins_of(const Constants& k, __m256d cr, __m256d ci) {
-  return {_mm256_mul_pd(_mm256_and_pd(cr, k.abs_mask), k.t_scale),
-          _mm256_mul_pd(_mm256_and_pd(ci, k.abs_mask), k.residue_margin)};
+inline __attribute__((always_inline)) LaneMargins margins_of(const Constants& k, __m256d cr) {
+  return {_mm256_mul_pd(_mm256_and_pd(cr, k.abs_mask), k.t_scale)};
 }
 
 // y' = round53(round64(round64(2xy) + ci)), the kernel's roundings done
@@ -165,11 +170,56 @@ inline __attribute__((always_inline)) __m256d exact_y(const Constants& k, __m256
   return _mm256_blendv_pd(_mm256_add_pd(h, r64), s, p_zero);
 }
 
+// The lanes of one vector as fall_back takes them: the old x, y and c, and
+// the checked results, to be replaced in the unsure lanes.
+struct FallBackLanes {
+  alignas(32) double ox[lanes], oy[lanes], ocr[lanes], oci[lanes], nx[lanes], ny[lanes], xx[lanes], yy[lanes];
+  alignas(32) uint64_t escaped[lanes];
+};
+
+// Redoes on the coprocessor the lanes of `unsure`.
+__attribute__((noinline, cold)) void fall_back(FallBackLanes& l, int unsure, int& fallbacks) {
+  for (int k = 0; k < lanes; ++k) {
+    if (!(unsure & (1 << k))) continue;
+    ++fallbacks;
+    float t;
+    const bool escaped = extended_step(l.ox[k], l.oy[k], l.ocr[k], l.oci[k], t, l.ny[k]);
+    l.nx[k] = t;
+    l.xx[k] = l.nx[k] * l.nx[k];
+    l.yy[k] = l.ny[k] * l.ny[k];
+    l.escaped[k] = escaped ? ~uint64_t{0} : 0;
+  }
+}
+
+// fall_back on vectors; the stores and loads stay on the cold path.
+inline __attribute__((always_inline)) void fall_back(StepResult& r, int unsure, __m256d x, __m256d y, __m256d cr,
+                                                     __m256d ci, int& fallbacks) {
+  FallBackLanes l;
+  _mm256_store_pd(l.ox, x), _mm256_store_pd(l.oy, y), _mm256_store_pd(l.ocr, cr), _mm256_store_pd(l.oci, ci);
+  _mm256_store_pd(l.nx, r.x), _mm256_store_pd(l.ny, r.y), _mm256_store_pd(l.xx, r.xx), _mm256_store_pd(l.yy, r.yy);
+  _mm256_store_pd(reinterpret_cast<double*>(l.escaped), r.escaped);
+  fall_back(l, unsure, fallbacks);
+  r.x = _mm256_load_pd(l.nx), r.y = _mm256_load_pd(l.ny), r.xx = _mm256_load_pd(l.xx), r.yy = _mm256_load_pd(l.yy);
+  r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(l.escaped));
+}
+
+// The escape test on m = fl(t^2 + fl(y'^2)): `escaped` where m lies above
+// 4 + 2^-48, and the returned mask where the double comparison decides.
+inline __attribute__((always_inline)) __m256d escape_decided(const Constants& k, StepResult& r) {
+  r.xx = _mm256_mul_pd(r.x, r.x);
+  r.yy = _mm256_mul_pd(r.y, r.y);
+  const __m256d m = _mm256_add_pd(r.xx, r.yy);
+  r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
+  return _mm256_or_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_LT_OQ));
+}
+
 // One checked iteration of 4 lanes; xx = x*x and yy = fl(y*y) come in with x,
 // y. y' is first taken as fma(2x, y, ci), accepted where the exact 2xy + ci
 // lies far enough from every rounding boundary of double (see the top of the
 // file), else computed by exact_y. Lanes outside `live` (a 4-bit mask) never
-// fall back; `exact_lanes` counts the live lanes that needed exact_y.
+// fall back; `exact_lanes` counts the live lanes that needed exact_y. Without
+// y_may_be_tiny, y must be 0 or at least 2^-500 in magnitude in every lane.
+template <bool y_may_be_tiny = true>
 inline __attribute__((always_inline)) StepResult checked_step(const Constants& k, __m256d x, __m256d y, __m256d xx,
                                                               __m256d yy, __m256d cr, __m256d ci,
                                                               const LaneMargins& lane, int live, int& exact_lanes,
@@ -191,10 +241,10 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d bv = _mm256_sub_pd(s, p);
   const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, bv)), _mm256_sub_pd(ci, bv));  // p + ci = s + e1
   const __m256d residue = _mm256_add_pd(_mm256_sub_pd(s, r.y), _mm256_add_pd(e1, pe));  // 2xy + ci - y'
-  const __m256d margin = _mm256_fmadd_pd(_mm256_and_pd(p, k.abs_mask), k.residue_margin, lane.y);
-  const __m256d half_gap = _mm256_mul_pd(_mm256_and_pd(_mm256_mul_pd(r.y, k.below_one), k.exponent_only), k.half_ulp);
-  __m256d y_known =
-      _mm256_cmp_pd(_mm256_sub_pd(half_gap, _mm256_and_pd(residue, k.abs_mask)), margin, _CMP_GE_OQ);
+  const __m256d margin = _mm256_mul_pd(_mm256_and_pd(p, k.abs_mask), k.residue_margin);
+  const __m256d half_gap = _mm256_and_pd(_mm256_mul_pd(r.y, k.half_ulp_below), k.exponent_only);
+  __m256d y_known = _mm256_cmp_pd(_mm256_fmsub_pd(half_gap, k.half_gap_left, _mm256_and_pd(residue, k.abs_mask)),
+                                  margin, _CMP_GE_OQ);
   const int y_unsure = ~_mm256_movemask_pd(y_known) & live;
   if (__builtin_expect(y_unsure != 0, 0)) {
     exact_lanes += __builtin_popcount(y_unsure);
@@ -202,19 +252,42 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
     r.y = _mm256_blendv_pd(exact_y(k, ci, p, pe, exact_known), r.y, y_known);
     y_known = _mm256_or_pd(y_known, exact_known);
   }
-  const __m256i y_abs = _mm256_castpd_si256(_mm256_and_pd(y, k.abs_mask));
-  const __m256i y_tiny =
-      _mm256_andnot_si256(_mm256_cmpeq_epi64(y_abs, k.zero), _mm256_cmpgt_epi64(k.tiny_y, y_abs));
-  // m
-  r.xx = _mm256_mul_pd(r.x, r.x);
-  r.yy = _mm256_mul_pd(r.y, r.y);
-  const __m256d m = _mm256_add_pd(r.xx, r.yy);
-  r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
-  const __m256d m_sure = _mm256_or_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_LT_OQ));
-  const __m256d sure = _mm256_andnot_pd(_mm256_castsi256_pd(y_tiny), _mm256_and_pd(y_known, m_sure));
+  // 0 < |y| < 2^-500: with b the bits of |y| shifted left by one (the sign
+  // dropped), b - 1 below 2^-500's b - 1 as unsigned numbers (b = 0 wraps to the
+  // largest); adding 2^63 - 1 turns that into a signed comparison.
+  __m256d sure = _mm256_and_pd(y_known, escape_decided(k, r));
+  if constexpr (y_may_be_tiny) {
+    const __m256i y_twice = _mm256_add_epi64(_mm256_slli_epi64(_mm256_castpd_si256(y), 1), k.unsigned_bias);
+    sure = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(k.tiny_y_twice, y_twice)), sure);
+  }
   const int unsure = ~(_mm256_movemask_pd(sure) & _mm_movemask_ps(_mm_castsi128_ps(t_same))) & live;
   if (__builtin_expect(unsure != 0, 0)) fall_back(r, unsure, x, y, cr, ci, fallbacks);
   return r;
+}
+
+// The lanes of this engine: per lane the state (x, y and their squares), the
+// count and whether the lane is done, stored between calls of the vector loop;
+// the constant and the part of t's error bound it gives, which the loop reads from here at every step
+// rather than holding them in registers; and the cycle detection's saved state.
+template <int V>
+struct alignas(32) CheckedLanes {
+  static constexpr int n = V * lanes;
+  double x[n], y[n], xx[n], yy[n];
+  double cr[n], ci[n], t_margin[n];
+  double saved_x[n], saved_y[n];
+  int64_t next_save[n];
+  int64_t i[n];
+  int64_t done[n];  // -1 when the lane's point has ended or the lane is empty
+  int point[n];
+};
+
+// Keeps the compiler from holding a value read through p in a register across
+// this point: the loop reads a lane's constant from memory at every step, which
+// costs a load port instead of a register per vector.
+template <class T>
+inline __attribute__((always_inline)) const T* reread(const T* p) {
+  asm("" : "+r"(p));
+  return p;
 }
 
 #define LOADD(f) _mm256_load_pd(&s.f[v * lanes])
@@ -223,20 +296,17 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
 #define STOREI(f, r) _mm256_store_si256(reinterpret_cast<__m256i*>(&s.f[v * lanes]), r)
 
 // Iterates every vector until at least `target` lanes are done (ended or
-// empty), as the cplane-sw engine does; a done lane keeps its count.
+// empty); a done lane keeps its count.
 template <int vectors>
-void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int target) {
+void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int target) {
   const Constants k;
-  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors], cr[vectors], ci[vectors], sx[vectors], sy[vectors];
-  __m256i ns[vectors], i[vectors], active[vectors];
-  LaneMargins margins[vectors];
+  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors];
+  __m256i i[vectors], active[vectors];
   const __m256i zero = _mm256_setzero_si256();
 #pragma GCC unroll 8
   for (int v = 0; v < vectors; ++v) {
     x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
-    cr[v] = LOADD(cr), ci[v] = LOADD(ci), i[v] = LOADI(i), active[v] = _mm256_cmpeq_epi64(LOADI(done), zero);
-    sx[v] = LOADD(saved_x), sy[v] = LOADD(saved_y), ns[v] = LOADI(next_save);
-    margins[v] = margins_of(k, cr[v], ci[v]);
+    i[v] = LOADI(i), active[v] = _mm256_cmpeq_epi64(LOADI(done), zero);
   }
   const __m256i budget = _mm256_set1_epi64x(n);
   int fallbacks = 0, exact_lanes = 0;
@@ -245,11 +315,13 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
   int checks = 0;
   do {
     for (int u = 0; u < steps_per_check; ++u) {
+      const CheckedLanes<vectors>* c = reread(&s);
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
         const int live = _mm256_movemask_pd(_mm256_castsi256_pd(active[v]));
-        const StepResult r =
-            checked_step(k, x[v], y[v], xx[v], yy[v], cr[v], ci[v], margins[v], live, exact_lanes, fallbacks);
+        const __m256d cr = _mm256_load_pd(&c->cr[v * lanes]), ci = _mm256_load_pd(&c->ci[v * lanes]);
+        const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes])};
+        const StepResult r = checked_step(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live, exact_lanes, fallbacks);
         x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
         const __m256i stays = _mm256_andnot_si256(_mm256_castpd_si256(r.escaped), active[v]);
         i[v] = _mm256_sub_epi64(i[v], stays);
@@ -261,16 +333,18 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
       if (cycle_check) {
+        const __m256d sx = LOADD(saved_x), sy = LOADD(saved_y);
+        const __m256i ns = LOADI(next_save);
         const __m256i bx = _mm256_castpd_si256(x[v]), by = _mm256_castpd_si256(y[v]);
-        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx[v])),
-                                                  _mm256_cmpeq_epi64(by, _mm256_castpd_si256(sy[v])));
+        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(bx, _mm256_castpd_si256(sx)),
+                                                  _mm256_cmpeq_epi64(by, _mm256_castpd_si256(sy)));
         const __m256i cycle = _mm256_and_si256(active[v], repeated);
         i[v] = _mm256_blendv_epi8(i[v], budget, cycle);
-        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns[v], i[v]), active[v]));
+        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns, i[v]), active[v]));
         active[v] = _mm256_andnot_si256(cycle, active[v]);
-        sx[v] = _mm256_blendv_pd(sx[v], x[v], save);
-        sy[v] = _mm256_blendv_pd(sy[v], y[v], save);
-        ns[v] = _mm256_add_epi64(ns[v], _mm256_and_si256(ns[v], _mm256_castpd_si256(save)));
+        STORED(saved_x, _mm256_blendv_pd(sx, x[v], save));
+        STORED(saved_y, _mm256_blendv_pd(sy, y[v], save));
+        STOREI(next_save, _mm256_add_epi64(ns, _mm256_and_si256(ns, _mm256_castpd_si256(save))));
       }
       done_bits |= static_cast<uint32_t>(~_mm256_movemask_pd(_mm256_castsi256_pd(active[v])) & 0xF) << (v * lanes);
     }
@@ -283,8 +357,99 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
   for (int v = 0; v < vectors; ++v) {
     STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
     STOREI(i, i[v]), STOREI(done, _mm256_cmpeq_epi64(active[v], zero));
-    STORED(saved_x, sx[v]), STORED(saved_y, sy[v]), STOREI(next_save, ns[v]);
   }
+}
+
+// The same in windows of steps_per_check iterations with the counts kept out
+// of the vector registers: each step records only which live lanes escaped
+// (a scalar mask); at the end of a window the lanes that escaped get the count
+// at which they did, and the others advance by the window, up to the budget. A
+// lane that reaches its budget inside a window runs to the window's end, and an
+// escape after its budget does not count (its count is the budget either way).
+template <int vectors, bool y_may_be_tiny>
+void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int target) {
+  const Constants k;
+  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors];
+  int live[vectors];
+  int done_lanes = 0;
+#pragma GCC unroll 8
+  for (int v = 0; v < vectors; ++v) {
+    x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
+    live[v] = 0;
+    for (int j = 0; j < lanes; ++j) live[v] |= (s.done[v * lanes + j] == 0) << j;
+    done_lanes += lanes - __builtin_popcount(live[v]);
+  }
+  int fallbacks = 0, exact_lanes = 0;
+  int checks = 0;
+  const __m256i window_steps = _mm256_set1_epi64x(steps_per_check);
+  const __m256i last_count = _mm256_set1_epi64x(n - 1);
+  while (done_lanes < target) {
+    int escaped_at[steps_per_check][vectors];
+    for (int u = 0; u < steps_per_check; ++u) {
+      const CheckedLanes<vectors>* c = reread(&s);
+#pragma GCC unroll 8
+      for (int v = 0; v < vectors; ++v) {
+        const __m256d cr = _mm256_load_pd(&c->cr[v * lanes]), ci = _mm256_load_pd(&c->ci[v * lanes]);
+        const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes])};
+        const StepResult r =
+            checked_step<y_may_be_tiny>(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live[v], exact_lanes, fallbacks);
+        x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
+        escaped_at[u][v] = _mm256_movemask_pd(r.escaped) & live[v];
+        live[v] &= ~escaped_at[u][v];
+      }
+    }
+    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+#pragma GCC unroll 8
+    for (int v = 0; v < vectors; ++v) {
+      int escaped_now = 0;
+      for (int u = 0; u < steps_per_check; ++u) escaped_now |= escaped_at[u][v];
+      // The lanes that did not escape advance by the window, to the budget.
+      const __m256i running = _mm256_cmpeq_epi64(LOADI(done), _mm256_setzero_si256());
+      const __m256i advanced = _mm256_add_epi64(LOADI(i), _mm256_and_si256(running, window_steps));
+      STOREI(i, advanced);
+      const int at_budget = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(advanced, last_count))) & live[v];
+      if (__builtin_expect((escaped_now | at_budget) != 0, 0)) {
+        for (int j = 0; j < lanes; ++j) {
+          const int lane = v * lanes + j;
+          const int bit = 1 << j;
+          if (!((escaped_now | at_budget) & bit)) continue;
+          int64_t count = s.i[lane];
+          if (escaped_now & bit) {
+            count -= steps_per_check;
+            for (int u = 0; !(escaped_at[u][v] & bit); ++u) ++count;
+          }
+          s.i[lane] = count < n ? count : n;
+          s.done[lane] = -1;
+          live[v] &= ~bit;
+          ++done_lanes;
+        }
+      }
+      if (cycle_check) {
+        const __m256d sx = LOADD(saved_x), sy = LOADD(saved_y);
+        const __m256i ns = LOADI(next_save), count = LOADI(i);
+        const __m256i active = _mm256_cmpeq_epi64(LOADI(done), _mm256_setzero_si256());
+        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_castpd_si256(x[v]), _mm256_castpd_si256(sx)),
+                                                  _mm256_cmpeq_epi64(_mm256_castpd_si256(y[v]), _mm256_castpd_si256(sy)));
+        const __m256i cycle = _mm256_and_si256(active, repeated);
+        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns, count), active));
+        STORED(saved_x, _mm256_blendv_pd(sx, x[v], save));
+        STORED(saved_y, _mm256_blendv_pd(sy, y[v], save));
+        STOREI(next_save, _mm256_add_epi64(ns, _mm256_and_si256(ns, _mm256_castpd_si256(save))));
+        const int cycles = _mm256_movemask_pd(_mm256_castsi256_pd(cycle));
+        if (cycles) {
+          for (int j = 0; j < lanes; ++j)
+            if (cycles & (1 << j)) {
+              s.i[v * lanes + j] = n;
+              s.done[v * lanes + j] = -1;
+              ++done_lanes;
+            }
+          live[v] &= ~cycles;
+        }
+      }
+    }
+  }
+#pragma GCC unroll 8
+  for (int v = 0; v < vectors; ++v) STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
 }
 
 #undef LOADD
@@ -292,21 +457,125 @@ void iterate_checked_lanes_until_done(RealLanes<vectors>& s, int16_t n, int targ
 #undef LOADI
 #undef STOREI
 
-template <int vectors>
+// Each point's first iteration, for a block of the row's points at a time:
+// computed from the single-precision inputs by the same checked step, four
+// points a vector, before a lane is given the point, so that the points that
+// escape at once (or a budget of 1) never take a lane.
+class FirstIterations {
+ public:
+  static constexpr int block = 64;
+
+  explicit FirstIterations(const RowInputs& row) : row_(row) {}
+
+  // Point k's first iterate and whether it escapes; k ascending.
+  void at(int k, double& x, double& y, bool& escaped) {
+    if (k >= first_ + block || k < first_) compute(k - k % block);
+    const int j = k - first_;
+    x = x_[j], y = y_[j], escaped = escaped_[j] != 0;
+  }
+
+ private:
+  void compute(int first) {
+    const Constants k;
+    first_ = first;
+    const int count = row_.count - first < block ? row_.count - first : block;
+    alignas(32) float zr[block + lanes], zi[block + lanes], cr[block + lanes], ci[block + lanes];
+    for (int j = 0; j < count; ++j)
+      zr[j] = row_.zr[first + j], zi[j] = row_.zi[first + j], cr[j] = row_.cr[first + j], ci[j] = row_.ci[first + j];
+    for (int j = count; j < block + lanes; ++j) zr[j] = zi[j] = cr[j] = ci[j] = 0;
+    int fallbacks = 0, exact_lanes = 0;
+    for (int j = 0; j < count; j += lanes) {
+      const __m256d x = _mm256_cvtps_pd(_mm_load_ps(&zr[j])), y = _mm256_cvtps_pd(_mm_load_ps(&zi[j]));
+      const __m256d vcr = _mm256_cvtps_pd(_mm_load_ps(&cr[j])), vci = _mm256_cvtps_pd(_mm_load_ps(&ci[j]));
+      const int live = count - j >= lanes ? 0xF : (1 << (count - j)) - 1;
+      const StepResult r = checked_step<false>(k, x, y, _mm256_mul_pd(x, x), _mm256_mul_pd(y, y), vcr, vci,
+                                        margins_of(k, vcr), live, exact_lanes, fallbacks);
+      _mm256_store_pd(&x_[j], r.x);
+      _mm256_store_pd(&y_[j], r.y);
+      _mm256_store_pd(reinterpret_cast<double*>(&escaped_[j]), r.escaped);
+    }
+  }
+
+  const RowInputs& row_;
+  int first_ = -block;
+  alignas(32) double x_[block];
+  alignas(32) double y_[block];
+  alignas(32) uint64_t escaped_[block];
+};
+
+template <int vectors, bool windows>
 void run_checked_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.n, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.n);
   constexpr int total = vectors * lanes;
-  RealLanes<vectors> s;
-  run_vector_lanes<total>(
-      s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_checked_lanes_until_done<vectors>(s, row.n, target); });
+  constexpr int batch = total / 4 > 0 ? total / 4 : 1;
+  const Constants k;
+  CheckedLanes<vectors> s;
+  FirstIterations first(row);
+  bool zero_ci = false;  // then y may become tiny (see the top of the file)
+  for (int p = 0; p < row.count; ++p) zero_ci |= row.ci[p] == 0;
+  int next = 0;
+  int live = 0;
+  // Gives lane j the row's next point that neither escapes nor ends its budget
+  // at the first iteration, from its first iterate, and bands the others on the
+  // way; leaves the lane empty (at 0 with c = 0, where every check passes and
+  // nothing escapes) when none is left.
+  auto fill_lane = [&](int j) {
+    while (next < row.count) {
+      const int p = next++;
+      double x, y;
+      bool escaped;
+      first.at(p, x, y, escaped);
+      if (escaped || row.n == 1) {
+        bands[p] = scaled_band(scale, escaped ? 0 : 1);
+        continue;
+      }
+      s.x[j] = x, s.y[j] = y, s.xx[j] = x * x, s.yy[j] = y * y;
+      s.cr[j] = row.cr[p], s.ci[j] = row.ci[p];
+      s.saved_x[j] = x, s.saved_y[j] = y;
+      s.next_save[j] = 2;
+      s.i[j] = 1;
+      s.done[j] = 0;
+      s.point[j] = p;
+      ++live;
+      return;
+    }
+    s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
+    s.i[j] = s.next_save[j] = 0;
+    s.done[j] = -1;
+    s.point[j] = -1;
+  };
+  auto set_margins = [&] {
+    for (int v = 0; v < vectors; ++v) {
+      _mm256_store_pd(&s.t_margin[v * lanes], margins_of(k, _mm256_load_pd(&s.cr[v * lanes])).t);
+    }
+  };
+  for (int j = 0; j < total; ++j) fill_lane(j);
+  set_margins();
+  while (live > 0) {
+    const int wanted = next < row.count ? (batch < live ? batch : live) : live;
+    if constexpr (!windows)
+      iterate_checked_lanes_until_done<vectors>(s, row.n, total - live + wanted);
+    else if (zero_ci)
+      iterate_checked_windows_until_done<vectors, true>(s, row.n, total - live + wanted);
+    else
+      iterate_checked_windows_until_done<vectors, false>(s, row.n, total - live + wanted);
+    for (int j = 0; j < total; ++j) {
+      if (!s.done[j] || s.point[j] < 0) continue;
+      bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
+      --live;
+      fill_lane(j);
+    }
+    set_margins();
+  }
 }
 
 }  // namespace
 
-void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2>(row, bands); }
-void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3>(row, bands); }
+void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, false>(row, bands); }
+void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, false>(row, bands); }
+void real_x87_row_avx2_windows_2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, true>(row, bands); }
+void real_x87_row_avx2_windows_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, true>(row, bands); }
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
                             double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
@@ -314,7 +583,7 @@ void checked_real_step_avx2(const double* x, const double* y, const double* cr, 
   const __m256d vx = _mm256_loadu_pd(x), vy = _mm256_loadu_pd(y);
   const __m256d vcr = _mm256_loadu_pd(cr), vci = _mm256_loadu_pd(ci);
   const StepResult r = checked_step(k, vx, vy, _mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy), vcr, vci,
-                                    margins_of(k, vcr, vci), 0xF, exact_lanes, fallbacks);
+                                    margins_of(k, vcr), 0xF, exact_lanes, fallbacks);
   alignas(32) double nx[lanes], esc[lanes];
   _mm256_store_pd(nx, r.x);
   _mm256_storeu_pd(ny, r.y);

@@ -160,6 +160,62 @@ TEST_P(CheckedStep, YAroundTheQuickChecksMargin) {
   EXPECT_LT(counts.exact_lanes, 39000);
 }
 
+// The quick check's margin where each of its terms is the one that matters.
+//
+// |y_q| dominates where 2xy is tiny beside ci: ci = 1 + j ulp (j even) and
+// 2xy = y = 2^-53 + delta put v = 2xy + ci just above the midpoint between ci
+// and the next double. With delta below 2^-64 (half a step of the extended
+// format there) the kernel's round64 lands on the midpoint itself and the tie
+// goes to even, to ci, while round53(v) is the double above: the check must
+// leave these lanes to the exact emulation. With delta a little above 2^-64 the
+// kernel's rounding stays above the midpoint and the quick value is right: the
+// check must take them (a margin twice as wide would not). (t = 0.25 - y^2
+// is never near a midpoint between floats here.)
+TEST_P(CheckedStep, YQuickCheckMarginWhereTheResultDominates) {
+  std::vector<Operands> inside, outside;
+  for (int n = 0; n < 4000; ++n) {
+    const double ci = 1 + std::ldexp(static_cast<double>(2 * (rng() % (1 << 20))), -52);
+    const int scale = static_cast<int>(rng() % 7) - 3;
+    const double sign = n % 2 ? 1.0 : -1.0;
+    const double below = 0x1p-53 + 0x1p-64 - std::ldexp(1.0, -65 - static_cast<int>(rng() % 40));
+    const double above = 0x1p-53 + 0x1p-64 + std::ldexp(1.0, -74 + static_cast<int>(rng() % 4));
+    inside.push_back({0.5, sign * std::ldexp(below, scale), 0.0, sign * std::ldexp(ci, scale)});
+    outside.push_back({0.5, sign * std::ldexp(above, scale), 0.0, sign * std::ldexp(ci, scale)});
+  }
+  for (const Operands& o : inside) {  // the cases are what they claim to be
+    ASSERT_EQ(extended_iteration(o).ny, o.ci);
+    ASSERT_NE(std::fma(2 * o.x, o.y, o.ci), o.ci);
+  }
+  PathCounts counts;
+  expect_extended_results(inside, "y' rounded by the kernel onto a midpoint", &counts);
+  EXPECT_EQ(counts.exact_lanes, static_cast<int>(inside.size()));
+  PathCounts outside_counts;
+  expect_extended_results(outside, "y' just beyond the quick check's margin", &outside_counts);
+  EXPECT_EQ(outside_counts.exact_lanes, 0);
+  EXPECT_EQ(outside_counts.fallbacks, 0);
+}
+
+// |p| dominates where 2xy and ci cancel: ci = -p + k ulp(p) leaves
+// v = k ulp(p) + pe, where pe = 2xy - p. The kernel's first rounding replaces pe
+// by pe rounded to 64 bits of 2xy, which moves v by many of its own ulps, so
+// the quick value is wrong nearly always; only the |p| term of the margin,
+// far larger than v's gaps, keeps it out.
+TEST_P(CheckedStep, YQuickCheckMarginWhereTheProductDominates) {
+  std::vector<Operands> all;
+  int differing = 0;
+  for (int n = 0; n < 4000; ++n) {
+    const double x = random_float(-2, 2), y = random_double(-2, 2);
+    const double p = 2 * x * y;
+    const double k = static_cast<double>(rng() % 2 ? rng() % 4 : rng() % (1 << 20));
+    const double ci = -p + k * std::ldexp(1.0, std::ilogb(p) - 52);
+    const Operands o{x, y, random_float(-1, 1), ci};
+    differing += std::fma(2 * x, y, ci) != extended_iteration(o).ny;
+    all.push_back(o);
+  }
+  EXPECT_GT(differing, 3000);
+  expect_extended_results(all, "2xy and ci cancelling");
+}
+
 // Operands with few significant bits, as in an orbit's first iterations, where
 // 2xy + ci is often exactly halfway between two doubles (or between two
 // extended values) and only exact rounding decides, and 2xy next to a power of

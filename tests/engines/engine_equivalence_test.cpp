@@ -147,6 +147,28 @@ TEST(EngineRealPath, CountsAndBudgetsAtTheEdgesOfTheWindows) {
   expect_engines_agree_at_budgets(points, ArithPath::real, budgets, 5);
 }
 
+// A real constant (ci 0 or -0) with start values off the real axis: the orbits
+// settle on the attracting fixed point near -0.366 (c = -0.5) or 0.276
+// (c = 0.2), y shrinking by 0.73 or 0.55 at each iteration through the tiny and
+// the subnormal doubles to 0; with the constant's imaginary part not 0, y never
+// becomes tiny.
+TEST(EngineRealPath, YShrinkingToZeroOnARealConstant) {
+  for (const float ci : {0.0f, -0.0f, 0x1p-149f, 1e-30f}) {
+    for (const float cr : {-0.5f, 0.2f}) {
+      PointRow row;
+      row.n = 32767;
+      row.path = ArithPath::real;
+      for (int k = 0; k < 96; ++k) {
+        const float zr = -0.6f + 0.0093f * static_cast<float>(k);
+        const float zi = k % 3 == 0 ? 0x1p-140f : 0.01f * static_cast<float>(k % 7 + 1);
+        row.add(zr, k % 2 ? zi : -zi, cr, ci);
+      }
+      expect_all_engines_agree(row, "c " + std::to_string(cr) + " " + std::to_string(ci));
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Every row of one view, as the renderer hands them over.
 TEST(EngineSelection, FastestEngineMatchesTheKernelOnAWholeView) {
   for (ArithPath path : {ArithPath::real, ArithPath::fixed}) {
