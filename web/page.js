@@ -1,6 +1,8 @@
 // The page around cplane and cplane-sw built for WebAssembly: it runs the
 // program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument,
-// &hercules=white|green|amber for the phosphor of Hercules dots),
+// &hercules=white|green|amber for the phosphor of Hercules dots, &threads=N for
+// the threads computing rows, &simd=off for the module built without
+// WebAssembly SIMD, which a browser without SIMD gets anyway),
 // shows the PC's monitor on the canvas, types the keys pressed on it (and the
 // on-screen keys), downloads the screen prints, brings in the files the
 // program asks for, and offers to start again when the program has ended.
@@ -8,16 +10,30 @@
 // For tests: document.body.dataset.state is "loading", "running", "waiting"
 // (for a key or a typed line), "file" (asking for a file the program opens:
 // a file input, answered through the file chooser) or "ended";
-// dataset.status the exit status; window.cplaneText() the text screen as an
+// dataset.status the exit status; dataset.module the program's module
+// (cplane, cplane-nosimd, ...) and dataset.workers the number of row workers; window.cplaneText() the text screen as an
 // array of 25 lines (trailing blanks removed, as a text print has them);
 // window.cplaneAddFile(name, bytes) gives the page a file as a drop does.
 import { encode } from 'fast-png';
+import { RowWorkers, workerCount } from './row_workers.js';
 
 const params = new URLSearchParams(location.search);
 const program = params.get('program') === 'cplane-sw' ? 'cplane-sw' : 'cplane';
 const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
 const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
+
+// A module of one function that returns a SIMD vector (i32.const 0, i8x16.splat):
+// valid only where the browser has WebAssembly SIMD.
+const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+  10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+const simd = params.get('simd') !== 'off' && WebAssembly.validate(simdProbe);
+const moduleName = simd ? program : `${program}-nosimd`;
+document.body.dataset.module = moduleName;
+// The row workers, started at once so that they are ready with the first picture.
+const workers = workerCount(params.get('threads'), navigator.hardwareConcurrency);
+const rowWorkers = workers > 0 ? new RowWorkers(workers, new URL(`./rows-${moduleName}.js`, import.meta.url)) : null;
+document.body.dataset.workers = String(workers);
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d');
@@ -183,6 +199,7 @@ function pageFor(getModule) {
     nextInput,
     nextTurn,
     encodePng,
+    rows: rowWorkers,
   };
 }
 
@@ -282,6 +299,18 @@ function errorLine(line) {
   message.textContent = lines.join('\n');
 }
 
+// The program's module could not be loaded or compiled (a browser that refuses
+// it, a file missing on the server): one line saying so, and "Start again".
+function notStarted(reason) {
+  const line = String(reason && reason.message || reason || 'unknown reason').split('\n')[0]
+    .replace(/^Aborted\((.*)\)$/, '$1');
+  errorLine(`${program} could not be started: this browser could not load ${moduleName}.wasm (${line})`);
+  document.body.dataset.status = '';
+  setState('ended');
+  $('ending').textContent = `${program} could not be started.`;
+  $('ended').hidden = false;
+}
+
 async function start() {
   $('ended').hidden = true;
   $('message').textContent = '';
@@ -291,27 +320,45 @@ async function start() {
   let factory;
   try {
     // The program's module sits beside the page (not bundled with it).
-    factory = (await import(new URL(`./${program}.js`, import.meta.url).href)).default;
+    factory = (await import(new URL(`./${moduleName}.js`, import.meta.url).href)).default;
   } catch (error) {
-    errorLine(`${program} could not be loaded: ${error.message}`);
-    setState('ended');
+    notStarted(error);
     return;
   }
   let module = null;
-  await factory({
-    arguments: programArguments,
-    page: pageFor(() => module),
-    print: line => console.log(line),
-    printErr: line => { console.log('stderr: ' + line); errorLine(line); },
-    preRun: [m => {
-      instance = module = m;
-      m.ENV.CPLANE_THREADS = '1';  // one thread: the page has no workers for the rows
-      if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
-      for (const [name, bytes] of keptFiles) writeKeptFile(m.FS, name, bytes);
-    }],
-    onExit: status => { instance = null; ended(status); },
-    onAbort: what => { instance = null; errorLine(`${program}: ${what}`); ended(1); },
-  });
+  let running = false;  // the module was loaded and its program started
+  let failed = false;
+  const loadFailed = reason => {
+    if (!failed) notStarted(reason);
+    failed = true;
+  };
+  try {
+    await factory({
+      arguments: programArguments,
+      page: pageFor(() => module),
+      print: line => console.log(line),
+      // Before the program runs, a line here is the loader's account of a failure,
+      // which loadFailed sums up.
+      printErr: line => { console.log('stderr: ' + line); if (running) errorLine(line); },
+      preRun: [m => {
+        instance = module = m;
+        running = true;
+        // The program's own row source on its one thread; the page's workers compute ahead.
+        m.ENV.CPLANE_THREADS = '1';
+        if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
+        for (const [name, bytes] of keptFiles) writeKeptFile(m.FS, name, bytes);
+      }],
+      onExit: status => { instance = null; ended(status); },
+      onAbort: what => {
+        instance = null;
+        if (!running) return loadFailed(what);
+        errorLine(`${program}: ${what}`);
+        ended(1);
+      },
+    });
+  } catch (error) {
+    if (!running) loadFailed(error);
+  }
 }
 
 $('again').addEventListener('click', () => {

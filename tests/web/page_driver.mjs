@@ -7,6 +7,8 @@
 // plan: {"url": "http://127.0.0.1:PORT/index.html", "out": DIR, "parallel": N,
 //        "runs": [{"id", "program", "arg" (or null), "query" ({name: value} more for the address, optional),
 //                  "timeout" (ms), "viewport" ({width, height}, optional),
+//                  "init" (a script run before the page's own, optional),
+//                  "block" (a URL pattern whose requests fail, optional),
 //                  "steps": [STEP...]}]}
 // A step is an array:
 //   ["key", NAME]    waits until the program waits, then presses the key (F1, Up, End, S...)
@@ -20,9 +22,11 @@
 //   ["again"]        after the program ended, starts it again with the page's button
 //   ["screenshot", PATH]  waits, then saves a screenshot of the page as PATH
 //   ["time"]         waits; records the milliseconds from the last key to the wait
+//   ["ended"]        waits until the program has ended (or could not start)
 //   ["end-key", NAME], ["end-text", TEXT], ["end-decline"]   as above, then waits for the ending
 // result: [{"id", "error" (or null), "prints": [{"file", "name", "text"}], "screens": [[25 lines]...],
-//           "state", "status", "message", "times": [ms...], "seconds": the run's wall-clock time}]
+//           "state", "status", "message", "times": [ms...], "seconds": the run's wall-clock time,
+//           "module", "workers": the page's program module and number of row workers}]
 // ("text": the text screen when the print was made; "screens": the text screen at each ending.)
 import { chromium } from 'playwright-core';
 import { accessSync, constants, readFileSync } from 'node:fs';
@@ -125,7 +129,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function runOne(context, plan, run) {
   const result = { id: run.id, error: null, prints: [], screens: [], state: null, status: null, message: null,
-    times: [], seconds: 0 };
+    times: [], seconds: 0, module: null, workers: null };
   const started = Date.now();
   const timeout = run.timeout || 60000;
   const page = await context.newPage();
@@ -181,6 +185,8 @@ async function runOne(context, plan, run) {
       && window.cplaneStates.slice(m).some((s) => s.state !== 'waiting'), mark);
   try {
     await page.addInitScript(watchState);
+    if (run.init) await page.addInitScript({ content: run.init });
+    if (run.block) await page.route(run.block, (route) => route.abort());
     const query = new URLSearchParams({ program: run.program });
     if (run.arg !== null && run.arg !== undefined) query.set('arg', run.arg);
     for (const [key, value] of Object.entries(run.query || {})) query.set(key, value);
@@ -218,6 +224,8 @@ async function runOne(context, plan, run) {
         await waitForState(page, 'ended', timeout, mark);
         mark = await logLength(page);
         await page.click('#again');
+      } else if (kind === 'ended') {
+        await waitForState(page, 'ended', timeout, mark);
       } else if (kind === 'screenshot') {
         await waitForState(page, 'waiting', timeout, mark);
         await page.screenshot({ path: what });
@@ -238,6 +246,8 @@ async function runOne(context, plan, run) {
     result.state = await state(page);
     result.status = await page.evaluate(() => document.body.dataset.status ?? null);
     result.message = await page.textContent('#message');
+    result.module = await page.evaluate(() => document.body.dataset.module ?? null);
+    result.workers = await page.evaluate(() => document.body.dataset.workers ?? null);
   } catch (e) {
     result.error = String(e && e.message ? e.message : e).split('\n')[0];
     try {

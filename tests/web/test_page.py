@@ -110,9 +110,33 @@ AFTER_A_PICTURE = {"End after the picture", "floating-point overflow", "fixed-po
 # that keep the page busy long enough for the key to arrive, with points that
 # take long in every row.
 STOPS = [
-    ("stop with S, VGA", BOTH, None, dialogue("F7", "F2", 3000, "M", "0 0 -0.75 0.1 0.2") + [STOP, PRINT]),
+    ("stop with S, VGA", BOTH, None, dialogue("F7", "F2", 32767, "M", "0 0 -0.75 0.1 0.02") + [STOP, PRINT]),
     ("stop with the on-screen S, EGA 16", (ref.SW,), None,
-     dialogue("F6", "F1", 3000, "M", "0 0 -0.75 0.1 0.2") + [TAP_STOP, PRINT]),
+     dialogue("F6", "F1", 32767, "M", "0 0 -0.75 0.1 0.02") + [TAP_STOP, PRINT]),
+]
+
+# Every row runs on the page twice: on the page's own thread alone (no row
+# workers), and with rows computed ahead by three workers.
+THREADS = ("1", "3")
+WORKERS = {"1": "0", "3": "3"}
+# These views also run on the module built without WebAssembly SIMD.
+WITHOUT_SIMD = {"CGA 4, cyan set", "EGA 14, typed budget, off-centre", "VGA 18, blue set, Julia",
+                "fixed point, EGA 13", "cross-hair re-centring, VGA", "where cplane and cplane-sw differ",
+                "stop with S, VGA"}
+
+# A browser whose WebAssembly has no SIMD: the feature probe fails.
+NO_SIMD_BROWSER = "WebAssembly.validate = () => false;"
+# (name, program, page settings, script before the page's, requests that fail, keys).
+# Keys None: the program cannot start, and the page must say so in one line, again after "Start again".
+LOADING = [
+    ("a browser without WebAssembly SIMD", ref.X87, {"threads": "3"}, NO_SIMD_BROWSER, None,
+     dialogue("F5", "F3", 100, "M", "0.25 -0.125 -0.6 0.2 2.5") + [PRINT]),
+    # The rows are computed on the page's thread instead.
+    ("row engines that cannot be loaded", ref.SW, {"threads": "3"}, None, "**/rows-cplane-sw.wasm",
+     dialogue("F7", "F5", 64, "J", JULIA) + [PRINT]),
+    ("a program module that cannot be loaded", ref.X87, {}, None, "**/cplane.wasm", None),
+    ("a program module that cannot be loaded, no SIMD", ref.SW, {}, NO_SIMD_BROWSER, "**/cplane-sw-nosimd.wasm",
+     None),
 ]
 
 # Settings of a row: the page's by its address, the native program's by its environment.
@@ -276,6 +300,35 @@ def compare_stop(result, directory, what):
              "%s: %d rows equal the native picture, then the rest is not cleared" % (what, drawn))
 
 
+def page_settings(name):
+    """The page settings each run of the row `name` is played with, by their label."""
+    settings = [("threads=" + t, {"threads": t}) for t in THREADS]
+    if name in WITHOUT_SIMD:
+        settings.append(("simd=off", {"threads": "3", "simd": "off"}))
+    return settings
+
+
+def check_started(result, program, query, init, what):
+    """The page loaded the module its settings call for, with that many row workers."""
+    without_simd = query.get("simd") == "off" or init == NO_SIMD_BROWSER
+    module = PROGRAM_NAMES[program] + ("-nosimd" if without_simd else "")
+    ec.check(result["module"] == module, "%s: the page loaded %s, not %s" % (what, result["module"], module))
+    workers = WORKERS.get(query.get("threads"))
+    if workers is not None:
+        ec.check(result["workers"] == workers, "%s: %s row workers, not %s" % (what, result["workers"], workers))
+
+
+def check_not_started(result, program, what):
+    """One line says that the program could not be started, naming its module."""
+    ec.check(not result["error"], "%s: %s (page state %s)" % (what, result["error"], result["state"]))
+    ec.check(result["state"] == "ended" and result["status"] == "",
+             "%s: page state %s, status %r" % (what, result["state"], result["status"]))
+    message = result["message"]
+    want = "%s could not be started: this browser could not load %s.wasm (" % (PROGRAM_NAMES[program], result["module"])
+    ec.check(message.startswith(want) and "\n" not in message and "Aborted" not in message,
+             "%s: the page says %r" % (what, message))
+
+
 def check_run(kind, name, result, natives, what):
     ec.check(result is not None, "%s: the page driver reported nothing" % what)
     ec.check(not result["error"], "%s: %s (page state %s)" % (what, result["error"], result["state"]))
@@ -302,45 +355,73 @@ def main():
     ec.PROGRAMS.update({p: os.path.abspath(path) for p, path in ec.PROGRAMS.items()})
     web.require_tools()
 
-    jobs = [(kind, name, p, arg, keys)
+    jobs = [(kind, name, p, arg, keys, None)
             for kind, table in (("view", VIEWS), ("ending", ENDINGS), ("stop", STOPS))
             for name, programs, arg, keys in table for p in programs if args.cases in name]
+    jobs += [("view", name, p, None, keys, (query, init, block))
+             for name, p, query, init, block, keys in LOADING if keys is not None and args.cases in name]
+    unstarted = [(name, p, query, init, block) for name, p, query, init, block, keys in LOADING
+                 if keys is None and args.cases in name]
     out = tempfile.mkdtemp(prefix="cplane-web-")
     ec._DIRECTORIES.append(out)
     palette = os.path.join(out, "p.txt")
     with open(palette, "w") as f:
         f.write(" ".join(str(v) for v in PALETTE) + "\n")
-    runs = []
-    for kind, name, program, arg, keys in jobs:
+    runs, checks = [], []  # checks: (job index, run id, what, page settings, script before the page's)
+    for index, (kind, name, program, arg, keys, loading) in enumerate(jobs):
         steps = page_steps(keys, kind == "ending")
         for step in steps:
             if step[0] == "file":
                 step[1] = palette
-        runs.append({"id": run_id(name, program), "program": PROGRAM_NAMES[program], "arg": arg,
-                     "query": PAGE_QUERIES.get(name, {}), "timeout": 60000, "steps": steps})
+        settings = page_settings(name) if loading is None else [("", loading[0])]
+        for label, query in settings:
+            rid = run_id(name, program) + ("-" + label.replace("=", "-") if label else "")
+            what = "%s [%s%s]" % (name, PROGRAM_NAMES[program], ", " + label if label else "")
+            query = dict(PAGE_QUERIES.get(name, {}), **query)
+            run = {"id": rid, "program": PROGRAM_NAMES[program], "arg": arg, "query": query, "timeout": 60000,
+                   "steps": [list(step) for step in steps]}
+            if loading is not None:
+                run.update(init=loading[1], block=loading[2])
+            runs.append(run)
+            checks.append((index, rid, what, query, loading[1] if loading else None))
+    for name, program, query, init, block in unstarted:
+        runs.append({"id": run_id(name, program), "program": PROGRAM_NAMES[program], "arg": None, "query": query,
+                     "init": init, "block": block, "timeout": 60000, "steps": [["ended"], ["again"], ["ended"]]})
 
     # cplane's runs take longest on the page (its arithmetic in software): they go first.
     runs.sort(key=lambda run: run["program"] != "cplane")
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         natives = [pool.submit(native_runs, p, arg, keys, kind == "ending", NATIVE_SETTINGS.get(name))
-                   for kind, name, p, arg, keys in jobs]
+                   for kind, name, p, arg, keys, _ in jobs]
         with web.serve(args.site) as url:
-            # Each page runs on one thread; a core is left for the browser's own work.
+            # A core is left for the browser's own work.
             results = web.drive(url, out, runs, parallel=min(6, max(2, (os.cpu_count() or 2) - 1)))
         natives = [n.result() for n in natives]
 
     failures = []
-    for (kind, name, program, _, _), native in zip(jobs, natives):
-        what = "%s [%s]" % (name, PROGRAM_NAMES[program])
+    for index, rid, what, query, init in checks:
+        kind, name, program = jobs[index][:3]
         try:
-            check_run(kind, name, results.get(run_id(name, program)), native, what)
-            print("ok    %s (%.1f s on the page)" % (what, results[run_id(name, program)]["seconds"]))
+            check_run(kind, name, results.get(rid), natives[index], what)
+            check_started(results[rid], program, query, init, what)
+            print("ok    %s (%.1f s on the page)" % (what, results[rid]["seconds"]))
         except ec.Failure as failure:
             failures.append(str(failure))
             print("FAIL  %s" % failure)
+    for name, program, query, init, _ in unstarted:
+        what = "%s [%s]" % (name, PROGRAM_NAMES[program])
+        try:
+            result = results.get(run_id(name, program))
+            ec.check(result is not None, "%s: the page driver reported nothing" % what)
+            check_not_started(result, program, what)
+            check_started(result, program, query, init, what)
+            print("ok    %s" % what)
+        except ec.Failure as failure:
+            failures.append(str(failure))
+            print("FAIL  %s" % failure)
+    checks = len(checks) + len(unstarted)
 
     # The view meant to tell the programs apart must draw different pictures natively.
-    checks = len(jobs)
     differ = [n[-1] for job, n in zip(jobs, natives) if job[1] == "where cplane and cplane-sw differ"]
     if len(differ) == 2:
         checks += 1
