@@ -35,7 +35,7 @@ set(web_link_options
   -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME
   -sEXPORTED_RUNTIME_METHODS=FS,ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cplane_key,_cplane_pointer)
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cplane_key,_cplane_pointer,_cplane_view_link)
 # A row worker's engine instance: the row engines and the pixel mapping, no PC,
 # no Asyncify, a small memory (a page may start dozens of them).
 set(row_worker_link_options

@@ -2,13 +2,16 @@
 
 #ifdef CPLANE_HAVE_WEB
 
+#include <cstdlib>
+
 #include "fractal/web/page_row_source.h"
 #include "pc/web/web_presentation.h"
 
-// The browser build has the page and nothing else; its rows come from the page's workers.
+// The browser build has the page and nothing else; its rows come from the page's
+// workers, and CPLANE_KEYS (the page's &keys=) types first.
 std::unique_ptr<Presentation> make_presentation(std::string&) {
   install_page_row_source();
-  return make_web_presentation();
+  return make_web_presentation(std::getenv("CPLANE_KEYS"));
 }
 
 #else

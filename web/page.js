@@ -2,7 +2,8 @@
 // program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument,
 // &hercules=white|green|amber for the phosphor of Hercules dots, &threads=N for
 // the threads computing rows, &simd=off for the module built without
-// WebAssembly SIMD, which a browser without SIMD gets anyway),
+// WebAssembly SIMD, which a browser without SIMD gets anyway, &keys=SCRIPT for
+// keys in the CPLANE_KEYS notation that the program types first),
 // shows the PC's monitor on the canvas, types the keys pressed on it (and the
 // on-screen keys), downloads the screen prints, brings in the files the
 // program asks for, and offers to start again when the program has ended.
@@ -16,12 +17,15 @@
 // window.cplaneAddFile(name, bytes) gives the page a file as a drop does.
 import { encode } from 'fast-png';
 import { RowWorkers, workerCount } from './row_workers.js';
+import { pngText, printLink, viewLink } from './view_links.js';
 
 const params = new URLSearchParams(location.search);
 const program = params.get('program') === 'cplane-sw' ? 'cplane-sw' : 'cplane';
 const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
 const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
+// The link's keys, typed by the program started with the page (not after "Start again").
+let linkKeys = params.get('keys');
 
 // A module of one function that returns a SIMD vector (i32.const 0, i8x16.splat):
 // valid only where the browser has WebAssembly SIMD.
@@ -49,6 +53,54 @@ let cursorOn = true;
 // prints it made: each run finds them in its file system, so that prints go
 // on numbering and a palette file stays at hand after "Start again".
 const keptFiles = new Map();
+
+// What lasts across visits, in the browser's storage (none where it refuses):
+// the name of the last print, so that the numbering goes on, and the files the
+// user gave the page, until removed.
+const storage = (() => { try { return window.localStorage; } catch (e) { return null; } })();
+const lastPrintKey = 'cplane.last-print';
+const filesKey = 'cplane.files';
+function stored(key, otherwise) {
+  try { return JSON.parse(storage.getItem(key)) ?? otherwise; } catch (e) { return otherwise; }
+}
+function store(key, value) {
+  try { storage.setItem(key, JSON.stringify(value)); } catch (e) { /* full, or refused: kept for this visit */ }
+}
+const toBase64 = bytes => btoa(Array.from(bytes, b => String.fromCharCode(b)).join(''));
+const fromBase64 = text => Uint8Array.from(atob(text), c => c.charCodeAt(0));
+// A file the user gave: kept for this visit and the next ones.
+function keepGivenFile(name, bytes) {
+  keptFiles.set(name, bytes);
+  store(filesKey, { ...stored(filesKey, {}), [name]: toBase64(bytes) });
+  showKeptFiles();
+}
+function removeGivenFile(name) {
+  keptFiles.delete(name);
+  const files = stored(filesKey, {});
+  delete files[name];
+  store(filesKey, files);
+  if (instance) try { instance.FS.unlink(name); } catch (e) { /* not there */ }
+  showKeptFiles();
+}
+// The list of files given to the page, each with its button to remove it.
+function showKeptFiles() {
+  const list = $('kept-files');
+  list.replaceChildren();
+  for (const name of Object.keys(stored(filesKey, {})).filter(n => keptFiles.has(n))) {
+    const item = document.createElement('li');
+    const remove = document.createElement('button');
+    remove.textContent = 'Remove';
+    remove.dataset.file = name;
+    remove.setAttribute('aria-label', `Remove ${name}`);
+    remove.addEventListener('click', () => removeGivenFile(name));
+    item.append(`${name} `, remove);
+    list.append(item);
+  }
+  $('kept').hidden = list.children.length === 0;
+}
+for (const [name, text] of Object.entries(stored(filesKey, {}))) {
+  try { keptFiles.set(name, fromBase64(text)); } catch (e) { /* damaged: left out */ }
+}
 
 function setState(state) { document.body.dataset.state = state; }
 
@@ -95,6 +147,7 @@ function writeKeptFile(fs, name, bytes) {
 
 function download(name, bytes) {
   keptFiles.set(name, bytes);
+  store(lastPrintKey, name);
   const type = name.endsWith('.png') ? 'image/png' : 'text/plain';
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const link = document.createElement('a');
@@ -150,7 +203,7 @@ function bringFile(module, name) {
       const file = input.files[0];
       if (file) {
         const bytes = new Uint8Array(await file.arrayBuffer());
-        keptFiles.set(name, bytes);
+        keepGivenFile(name, bytes);
         writeKeptFile(module.FS, name, bytes);
       }
       done();
@@ -268,9 +321,19 @@ document.addEventListener('dragover', event => {
   document.body.classList.add('dropping');
 });
 document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
-// A file the user gives the page: there for the program under its name.
+// A screen print of either program given to the page draws its view again: the
+// page goes to the link its text chunks make.
+function openPrint(bytes) {
+  const link = printLink(location.href, pngText(bytes), { hercules });
+  if (link) location.assign(link);
+  return link !== null;
+}
+
+// A file the user gives the page: a print draws its view; anything else is
+// there for the program under its name.
 function addFile(name, bytes) {
-  keptFiles.set(name, bytes);
+  if (/\.png$/i.test(name) && openPrint(bytes)) return;
+  keepGivenFile(name, bytes);
   if (instance) writeKeptFile(instance.FS, name, bytes);
   $('message').textContent = `${name} is there for the program to open`;
 }
@@ -346,7 +409,13 @@ async function start() {
         // The program's own row source on its one thread; the page's workers compute ahead.
         m.ENV.CPLANE_THREADS = '1';
         if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
+        if (linkKeys) m.ENV.CPLANE_KEYS = linkKeys;
+        linkKeys = null;
         for (const [name, bytes] of keptFiles) writeKeptFile(m.FS, name, bytes);
+        // The last print of an earlier visit, for its number (the program numbers on from the highest).
+        const lastPrint = stored(lastPrintKey, null);
+        if (typeof lastPrint === 'string' && /^screen-\d+\.(png|txt)$/.test(lastPrint) && !keptFiles.has(lastPrint))
+          writeKeptFile(m.FS, lastPrint, new Uint8Array(0));
       }],
       onExit: status => { instance = null; ended(status); },
       onAbort: what => {
@@ -360,6 +429,35 @@ async function start() {
     if (!running) loadFailed(error);
   }
 }
+
+// "Link to this view": the link that draws the view on the screen, shown and
+// copied (where the browser lets the page write to the clipboard).
+$('link').addEventListener('click', async () => {
+  let program_ = program, argument = arg ?? '', keys = '';
+  if (instance && document.body.dataset.state !== 'ended') {
+    const at = instance._cplane_view_link();
+    [program_, argument, keys] = instance.UTF8ToString(at).split('\n');
+    instance._free(at);
+  }
+  const link = viewLink(location.href, program_, argument, keys, { hercules });
+  const shown = $('view-link-address');
+  shown.href = shown.textContent = link;
+  $('view-link').hidden = false;
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(link);
+    copied = true;
+  } catch (e) { /* the link is shown to copy by hand */ }
+  $('view-link-note').textContent = copied ? 'Link copied:' : 'Link:';
+});
+
+$('open-print').addEventListener('click', () => $('print-input').click());
+$('print-input').addEventListener('change', async () => {
+  const file = $('print-input').files[0];
+  $('print-input').value = '';
+  if (file && !openPrint(new Uint8Array(await file.arrayBuffer())))
+    $('message').textContent = `${file.name} is not a screen print of cplane or cplane-sw`;
+});
 
 $('again').addEventListener('click', () => {
   if (document.body.dataset.state !== 'ended') return;  // one program at a time
@@ -381,5 +479,6 @@ window.cplaneText = () => {
   return lines;
 };
 
+showKeptFiles();
 canvas.focus();
 start();

@@ -23,10 +23,17 @@
 //   ["screenshot", PATH]  waits, then saves a screenshot of the page as PATH
 //   ["time"]         waits; records the milliseconds from the last key to the wait
 //   ["ended"]        waits until the program has ended (or could not start)
+//   ["add-file", NAME, PATH]  gives the page the file PATH under NAME, as a drop does
+//   ["remove-file", NAME]     removes NAME with its button in the page's list of kept files
+//   ["reload"]       reloads the page
+//   ["link"]         waits, takes the page's "Link to this view" and goes to the link
+//   ["open-print", N]  waits, opens the Nth print saved so far with the page's "Open a print"
+//                    and waits for the page it goes to
 //   ["end-key", NAME], ["end-text", TEXT], ["end-decline"]   as above, then waits for the ending
 // result: [{"id", "error" (or null), "prints": [{"file", "name", "text"}], "screens": [[25 lines]...],
 //           "state", "status", "message", "times": [ms...], "seconds": the run's wall-clock time,
-//           "module", "workers": the page's program module and number of row workers}]
+//           "module", "workers": the page's program module and number of row workers,
+//           "links": the addresses the link and open-print steps went to}]
 // ("text": the text screen when the print was made; "screens": the text screen at each ending.)
 import { chromium } from 'playwright-core';
 import { accessSync, constants, readFileSync } from 'node:fs';
@@ -129,7 +136,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function runOne(context, plan, run) {
   const result = { id: run.id, error: null, prints: [], screens: [], state: null, status: null, message: null,
-    times: [], seconds: 0, module: null, workers: null };
+    times: [], seconds: 0, module: null, workers: null, links: [] };
   const started = Date.now();
   const timeout = run.timeout || 60000;
   const page = await context.newPage();
@@ -224,6 +231,31 @@ async function runOne(context, plan, run) {
         await waitForState(page, 'ended', timeout, mark);
         mark = await logLength(page);
         await page.click('#again');
+      } else if (kind === 'add-file') {
+        await page.waitForFunction(() => typeof window.cplaneAddFile === 'function', null, { timeout });
+        await page.evaluate(([name, bytes]) => window.cplaneAddFile(name, bytes),
+          [what, Array.from(readFileSync(run.steps.find((s) => s[0] === step && s[1] === what)[2]))]);
+      } else if (kind === 'remove-file') {
+        await page.click(`#kept-files button[data-file="${what}"]`, { timeout });
+      } else if (kind === 'reload') {
+        await page.reload();
+        mark = null;
+      } else if (kind === 'link') {
+        await waitForState(page, 'waiting', timeout, mark);
+        await page.click('#link');
+        await page.waitForSelector('#view-link-address[href]', { timeout });
+        const link = await page.getAttribute('#view-link-address', 'href');
+        result.links.push(link);
+        await page.goto(link);
+        mark = null;
+      } else if (kind === 'open-print') {
+        await waitForState(page, 'waiting', timeout, mark);
+        chosenFile = result.prints[what - 1].file;
+        chosen = false;
+        await Promise.all([page.waitForNavigation({ timeout }), page.click('#open-print')]);
+        chosenFile = null;
+        result.links.push(page.url());
+        mark = null;
       } else if (kind === 'ended') {
         await waitForState(page, 'ended', timeout, mark);
       } else if (kind === 'screenshot') {
@@ -268,12 +300,16 @@ export async function runPlan(plan) {
   try {
     const queue = plan.runs.slice();
     const results = [];
+    // Each run in a context of its own: what the page keeps in the browser's
+    // storage across reloads stays within the run.
     const worker = async () => {
-      const context = await browser.newContext({ acceptDownloads: true });
-      try {
-        for (let run = queue.shift(); run; run = queue.shift()) results.push(await runOne(context, plan, run));
-      } finally {
-        await context.close();
+      for (let run = queue.shift(); run; run = queue.shift()) {
+        const context = await browser.newContext({ acceptDownloads: true });
+        try {
+          results.push(await runOne(context, plan, run));
+        } finally {
+          await context.close();
+        }
       }
     };
     await Promise.all(Array.from({ length: Math.max(1, plan.parallel || 1) }, worker));

@@ -13,6 +13,7 @@ import concurrent.futures
 import os
 import sys
 import tempfile
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
@@ -30,6 +31,11 @@ DECLINE = "<decline>"  # the page's request for p.txt is answered "No file"
 AGAIN = "<again>"      # after the ending, the page starts the program again
 TAP = "tap:"           # "tap:KEY": the on-screen key whose data-key is KEY (the page only; natively the key)
 TAP_STOP = "<tap stop>"  # the on-screen S while the picture is drawn
+ADD_FILE = "<add p.txt>"  # p.txt given to the page as a drop gives it (the page only; natively p.txt is there)
+REMOVE_FILE = "<remove p.txt>"  # removed from the page's kept files (natively p.txt is not there)
+RELOAD = "<reload>"    # the page reloaded (the page only)
+LINK = "<link>"        # the page's "Link to this view", followed (the page only)
+OPEN_PRINT = "<open print>"  # the page's last print opened with "Open a print" (the page only)
 # The keys that on-screen keys stand for, where the names differ.
 TAPPED = {"ArrowUp": "Up", "ArrowDown": "Down", "ArrowLeft": "Left", "ArrowRight": "Right", "Enter": "\n"}
 
@@ -87,6 +93,19 @@ VIEWS = [
     ("on-screen keys", BOTH, None,
      ["tap:F3", "tap:F2", "tap:F1", "tap:F2", "0", "tap:Enter", "0\n", "-0.8\n", "0.156\n", "3", "tap:Enter",
       "tap:F12", "tap:ArrowUp", "tap:ArrowRight", "tap:ArrowRight", "tap:End", "1", "tap:Enter", "tap:F12"]),
+    # The link made after a re-centring draws the re-centred view.
+    ("link to a re-centred view", BOTH, None,
+     dialogue("F7", "F1", 32, "M", WHOLE_SET) + ["Up"] + ["Up"] * 8 + ["Right"] * 12 + ["End", "0.5\n", LINK, PRINT]),
+    ("link to a fixed-point Julia set", (ref.X87,), "1", dialogue("F4", "F1", 64, "J", "0 0 -0.4 0.6 3") + [LINK, PRINT]),
+    # A print opened on the page draws its view again, and the numbering goes on after the reload.
+    ("a print opened on the page", (ref.SW,), None,
+     dialogue("F6", "F2", 64, "J", JULIA) + ["Down", "Left", "End", "2\n", PRINT, OPEN_PRINT, PRINT]),
+    # A file given to the page stays across a reload until it is removed.
+    ("palette file kept across a reload", BOTH, None,
+     [ADD_FILE, RELOAD, "F7", "F9", "p.txt\n"] + dialogue("F7", "F9", 64, "M", WHOLE_SET)[2:] + [PRINT]),
+    ("palette file removed", (ref.SW,), None,
+     [ADD_FILE, REMOVE_FILE, RELOAD, "F7", "F9", "p.txt\n", DECLINE] + dialogue("F7", "F9", 32, "M", WHOLE_SET)[2:]
+     + [PRINT]),
     # Started again after End: the page's prints go on numbering.
     ("started again after End", (ref.SW,), None,
      dialogue("F4", "F1", 32, "M", WHOLE_SET) + [PRINT, "End", AGAIN]
@@ -172,6 +191,16 @@ def page_steps(keys, ends):
         elif key == AGAIN:
             steps[-1][0] = "end-" + steps[-1][0]
             steps.append(["again"])
+        elif key == LINK:
+            steps.append(["link"])
+        elif key == ADD_FILE:
+            steps.append(["add-file", "p.txt", None])  # the path is filled in by main
+        elif key == REMOVE_FILE:
+            steps.append(["remove-file", "p.txt"])
+        elif key == RELOAD:
+            steps.append(["reload"])
+        elif key == OPEN_PRINT:
+            steps.append(["open-print", keys[:keys.index(OPEN_PRINT)].count(PRINT)])
         else:
             steps.append(["key", key] if key in ec.EXTENDED_KEYS else ["text", key])
     if ends:
@@ -185,7 +214,7 @@ def native_runs(program, arg, keys, ends, settings=None):
     """Runs the keys on the native program, one run for each start on the page, all
     in one directory (so that prints number on as on the page); returns the runs."""
     directory = ec.new_directory()
-    if FILE in keys:
+    if FILE in keys or (ADD_FILE in keys and REMOVE_FILE not in keys):
         with open(os.path.join(directory, "p.txt"), "w") as f:
             f.write(" ".join(str(v) for v in PALETTE) + "\n")
     pieces, piece = [], []
@@ -195,7 +224,7 @@ def native_runs(program, arg, keys, ends, settings=None):
             piece = []
         elif key.startswith(TAP):
             piece.append(TAPPED.get(key[len(TAP):], key[len(TAP):]))
-        elif key not in (STOP, TAP_STOP, FILE, DECLINE):
+        elif key not in (STOP, TAP_STOP, FILE, DECLINE, LINK, OPEN_PRINT, ADD_FILE, REMOVE_FILE, RELOAD):
             piece.append(key)
     pieces.append(piece if ends else piece + ["End"])
     return [ec.run_program(program, ec.keys(*p), [arg] if arg else [], directory=directory, env_extra=settings)
@@ -313,7 +342,8 @@ def check_started(result, program, query, init, what):
     without_simd = query.get("simd") == "off" or init == NO_SIMD_BROWSER
     module = PROGRAM_NAMES[program] + ("-nosimd" if without_simd else "")
     ec.check(result["module"] == module, "%s: the page loaded %s, not %s" % (what, result["module"], module))
-    workers = WORKERS.get(query.get("threads"))
+    # A link keeps the view's settings, not the page's thread count.
+    workers = None if result["links"] else WORKERS.get(query.get("threads"))
     if workers is not None:
         ec.check(result["workers"] == workers, "%s: %s row workers, not %s" % (what, result["workers"], workers))
 
@@ -329,9 +359,23 @@ def check_not_started(result, program, what):
              "%s: the page says %r" % (what, message))
 
 
+def check_links(name, result, natives, what):
+    """The links the page went to name the program and type the keys of the view's print."""
+    for link in result["links"]:
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(link).query)
+        prints = [p for p in result["prints"] if p["name"].endswith(".png")]
+        want = png_read.read_png(prints[-1]["file"]).text
+        ec.check(query.get("program") == [want["Software"]], "%s: the link %s names another program" % (what, link))
+        ec.check(query.get("arg", [None])[0] == want.get("cplane argument"),
+                 "%s: the link %s, the print's argument %r" % (what, link, want.get("cplane argument")))
+        ec.check(query.get("keys") == [want["CPLANE_KEYS"][:-len(" F12 End")]],
+                 "%s: the link's keys %s, the print's %r" % (what, query.get("keys"), want["CPLANE_KEYS"]))
+
+
 def check_run(kind, name, result, natives, what):
     ec.check(result is not None, "%s: the page driver reported nothing" % what)
     ec.check(not result["error"], "%s: %s (page state %s)" % (what, result["error"], result["state"]))
+    check_links(name, result, natives, what)
     last = natives[-1]
     if kind == "ending":
         compare_ending(result, last, name in AFTER_A_PICTURE, what)
@@ -373,6 +417,8 @@ def main():
         for step in steps:
             if step[0] == "file":
                 step[1] = palette
+            if step[0] == "add-file":
+                step[2] = palette
         settings = page_settings(name) if loading is None else [("", loading[0])]
         for label, query in settings:
             rid = run_id(name, program) + ("-" + label.replace("=", "-") if label else "")
