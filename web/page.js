@@ -102,7 +102,25 @@ for (const [name, text] of Object.entries(stored(filesKey, {}))) {
   try { keptFiles.set(name, fromBase64(text)); } catch (e) { /* damaged: left out */ }
 }
 
-function setState(state) { document.body.dataset.state = state; }
+function setState(state) {
+  document.body.dataset.state = state;
+  showHint();
+}
+
+// The program's status line, and the page's hint under it at the wait after a
+// picture: what the keys do there.
+let statusLine = '';
+const pictureDone = / \u00b7 (done|stopped)( \u00b7 last print [^ ]+)?$/;
+function showStatus(line) {
+  statusLine = line;
+  $('status').textContent = line;
+  document.title = line || program;
+  showHint();
+}
+function showHint() {
+  const waitingAfterPicture = document.body.dataset.state === 'waiting' && pictureDone.test(statusLine);
+  $('hint').textContent = waitingAfterPicture ? 'Arrows: cross-hair \u00b7 End: end \u00b7 other keys: draw again' : '';
+}
 
 // The program waiting for a key or a click: woken by the next one.
 let wakeProgram = null;
@@ -244,8 +262,8 @@ function pageFor(getModule) {
       drawShown();
     },
     textScreen(lines) { textLines = lines.split('\n').slice(0, 25); },
-    status(line) { $('status').textContent = line; document.title = line || program; },
-    message(line) { $('message').textContent = line; },
+    status(line) { showStatus(line); },
+    message(line) { $('message').textContent = downloadedPrint(line); },
     state(state) { setState(state); },
     download,
     bringFile(name) { return bringFile(getModule(), name); },
@@ -271,8 +289,19 @@ function typeKey(key, held) {
   return taken;
 }
 
+// Ctrl+], which the PC has no key for, gives the focus back to the page: to the
+// first on-screen key, from which Tab goes on through the page.
+function leavesTheScreen(event) {
+  return event.ctrlKey && !event.altKey && (event.key === ']' || event.code === 'BracketRight');
+}
+
 function keyDown(event) {
   if (event.isComposing) return;
+  if (leavesTheScreen(event)) {
+    event.preventDefault();
+    document.querySelector('#keys button').focus();
+    return;
+  }
   const held = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
   if (typeKey(event.key, held)) event.preventDefault();
 }
@@ -289,8 +318,9 @@ typing.addEventListener('input', () => {
 $('keyboard').addEventListener('click', () => typing.focus());
 
 $('full-screen').addEventListener('click', () => {
-  const monitor = $('monitor');
-  if (monitor.requestFullscreen) monitor.requestFullscreen().then(() => canvas.focus(), () => {});
+  // The monitor and the on-screen keys, for a touch screen.
+  const console_ = $('console');
+  if (console_.requestFullscreen) console_.requestFullscreen().then(() => canvas.focus(), () => {});
 });
 
 for (const button of document.querySelectorAll('#keys button[data-key]')) {
@@ -303,9 +333,15 @@ for (const button of document.querySelectorAll('#keys button[data-key]')) {
 }
 
 // A click on a picture: the frame position under the pointer; the second click
-// of a double click takes the point.
+// of a double click takes the point. A click on the screen while it has not the
+// focus only gives it the focus.
+let focusedBeforeClick = false;
+canvas.addEventListener('pointerdown', () => { focusedBeforeClick = document.activeElement === canvas; });
 canvas.addEventListener('click', event => {
+  const focused = focusedBeforeClick;
+  focusedBeforeClick = false;
   canvas.focus();
+  if (!focused) return;
   if (!instance || !shown || shown.withCursor || event.button !== 0) return;
   const box = canvas.getBoundingClientRect();
   const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
@@ -346,10 +382,18 @@ document.addEventListener('drop', async event => {
 
 function ended(status) {
   document.body.dataset.status = String(status);
+  const line = statusLine ? statusLine.replace(pictureDone, '$2') : program;
+  $('status').textContent = document.title = `${line} \u00b7 ended`;
   setState('ended');
   $('ending').textContent = `${program} has ended (status ${status}).`;
   $('ended').hidden = false;
   $('again').focus({ preventScroll: true });
+}
+
+// The program's word that it wrote a print, as the page has it: a download.
+function downloadedPrint(line) {
+  const written = /^(.*): screen print written to (?:.*\/)?([^/]+)$/.exec(line);
+  return written ? `${written[1]}: screen print downloaded as ${written[2]}` : line;
 }
 
 // A line the program wrote to standard error: shown in place of the last

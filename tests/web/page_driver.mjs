@@ -26,6 +26,10 @@
 //   ["add-file", NAME, PATH]  gives the page the file PATH under NAME, as a drop does
 //   ["remove-file", NAME]     removes NAME with its button in the page's list of kept files
 //   ["reload"]       reloads the page
+//   ["expect", EXPR, WHAT]  waits until the expression EXPR is true on the page (fails at the timeout, saying WHAT)
+//   ["focus", SELECTOR]     gives the element the focus, as Tab would
+//   ["click", SELECTOR]     clicks the element
+//   ["click-screen"]        clicks the middle of the screen
 //   ["link"]         waits, takes the page's "Link to this view" and goes to the link
 //   ["open-print", N]  waits, opens the Nth print saved so far with the page's "Open a print"
 //                    and waits for the page it goes to
@@ -231,6 +235,16 @@ async function runOne(context, plan, run) {
         await waitForState(page, 'ended', timeout, mark);
         mark = await logLength(page);
         await page.click('#again');
+      } else if (kind === 'expect') {
+        await Promise.race([page.failed, page.waitForFunction(what, null, { timeout, polling: 20 })]).catch((e) => {
+          throw new Error(`${run.steps.find((s) => s[0] === step && s[1] === what)[2]}: ${e.message.split('\n')[0]}`);
+        });
+      } else if (kind === 'focus') {
+        await page.focus(what);
+      } else if (kind === 'click') {
+        await page.click(what);
+      } else if (kind === 'click-screen') {
+        await page.click('#screen');
       } else if (kind === 'add-file') {
         await page.waitForFunction(() => typeof window.cplaneAddFile === 'function', null, { timeout });
         await page.evaluate(([name, bytes]) => window.cplaneAddFile(name, bytes),

@@ -158,6 +158,55 @@ LOADING = [
      None),
 ]
 
+def expect(expression, what):
+    """A check on the page (the page only): the expression becomes true."""
+    return ("expect", expression, what)
+
+
+END = "<end>"  # End, with the page's checks after the ending following it
+HINT = "Arrows: cross-hair \u00b7 End: end \u00b7 other keys: draw again"
+SCREEN = "document.getElementById('screen')"
+KEY_BUTTONS = "Array.from(document.querySelectorAll('#keys button'))"
+# The page around the program, with three workers: each row's steps on the page
+# against the same keys natively; (name, program, keys, viewport or None).
+PAGE = [
+    ("the page's hint, the print's message, Ctrl+] and the ending", ref.X87,
+     dialogue("F4", "F1", 32, "M", WHOLE_SET)
+     + [expect("document.getElementById('hint').textContent === %r" % HINT, "the hint after a picture"),
+        ("ahead", "Control+BracketRight"),
+        expect("document.activeElement === document.querySelector('#keys button')", "Ctrl+] gives the focus to F1"),
+        ("focus", "#screen"), PRINT,
+        expect("document.getElementById('message').textContent === "
+               "'cplane: screen print downloaded as screen-001.png'", "the print's message names the download"),
+        expect("document.getElementById('hint').textContent === %r" % HINT, "the hint after the print"),
+        END,
+        expect("document.getElementById('status').textContent.endsWith(' \u00b7 ended') "
+               "&& document.title.endsWith(' \u00b7 ended')", "the status after End"),
+        expect("document.getElementById('hint').textContent === ''", "no hint after End")], None),
+    # End at once after the click: had the click shown the cross-hair, End would ask for a range.
+    ("the first click on an unfocused screen only focuses", ref.SW,
+     dialogue("F4", "F1", 32, "M", WHOLE_SET)
+     + [("focus", "#link"), ("click-screen",), expect("document.activeElement === %s" % SCREEN, "the screen focused")],
+     None),
+    ("full screen with the on-screen keys", ref.SW,
+     dialogue("F4", "F1", 32, "M", WHOLE_SET)
+     + [("click", "#full-screen"),
+        expect("document.fullscreenElement && document.fullscreenElement.contains(document.getElementById('keys'))"
+               " && document.fullscreenElement.contains(%s)" % SCREEN, "the keys in full screen"),
+        "tap:ArrowUp", "tap:End", "2\n", PRINT], None),
+    ("a phone held sideways", ref.SW,
+     dialogue("F7", "F1", 32, "M", WHOLE_SET)
+     + [expect("%s.getBoundingClientRect().height >= 0.9 * innerHeight" % SCREEN, "the picture as tall as the screen"),
+        expect("%s.every(b => b.getBoundingClientRect().height >= 44 && b.getBoundingClientRect().bottom <= innerHeight"
+               " && b.getBoundingClientRect().right <= innerWidth)" % KEY_BUTTONS, "the keys beside it, 44 px high"),
+        PRINT], {"width": 844, "height": 390}),
+    ("a phone held upright", ref.X87,
+     dialogue("F4", "F1", 32, "M", WHOLE_SET)
+     + [expect("%s.every(b => b.getBoundingClientRect().height >= 44)" % KEY_BUTTONS, "touch keys 44 px high"),
+        expect("%s.getBoundingClientRect().width >= 0.9 * innerWidth" % SCREEN, "the picture as wide as the screen")],
+     {"width": 390, "height": 844}),
+]
+
 # Settings of a row: the page's by its address, the native program's by its environment.
 PAGE_QUERIES = {"Hercules in green": {"hercules": "green"}}
 NATIVE_SETTINGS = {"Hercules in green": {"CPLANE_HERCULES_COLOUR": "green"}}
@@ -174,7 +223,11 @@ def page_steps(keys, ends):
     else End does at the wait after the last picture."""
     steps = []
     for key in keys:
-        if key == PRINT:
+        if isinstance(key, tuple):
+            steps.append(list(key))
+        elif key == END:
+            steps.append(["end-key", "End"])
+        elif key == PRINT:
             steps.append(["print"])
         elif key == TAP + "F12":
             steps.append(["tap-print"])
@@ -205,7 +258,7 @@ def page_steps(keys, ends):
             steps.append(["key", key] if key in ec.EXTENDED_KEYS else ["text", key])
     if ends:
         steps[-1][0] = "end-" + steps[-1][0]
-    else:
+    elif END not in keys:
         steps.append(["end-key", "End"])
     return steps
 
@@ -219,14 +272,18 @@ def native_runs(program, arg, keys, ends, settings=None):
             f.write(" ".join(str(v) for v in PALETTE) + "\n")
     pieces, piece = [], []
     for key in keys:
-        if key == AGAIN:
+        if isinstance(key, tuple):
+            continue
+        if key == END:
+            piece.append("End")
+        elif key == AGAIN:
             pieces.append(piece)
             piece = []
         elif key.startswith(TAP):
             piece.append(TAPPED.get(key[len(TAP):], key[len(TAP):]))
         elif key not in (STOP, TAP_STOP, FILE, DECLINE, LINK, OPEN_PRINT, ADD_FILE, REMOVE_FILE, RELOAD):
             piece.append(key)
-    pieces.append(piece if ends else piece + ["End"])
+    pieces.append(piece if ends or END in keys else piece + ["End"])
     return [ec.run_program(program, ec.keys(*p), [arg] if arg else [], directory=directory, env_extra=settings)
             for p in pieces]
 
@@ -402,8 +459,10 @@ def main():
     jobs = [(kind, name, p, arg, keys, None)
             for kind, table in (("view", VIEWS), ("ending", ENDINGS), ("stop", STOPS))
             for name, programs, arg, keys in table for p in programs if args.cases in name]
-    jobs += [("view", name, p, None, keys, (query, init, block))
+    jobs += [("view", name, p, None, keys, (query, init, block, None))
              for name, p, query, init, block, keys in LOADING if keys is not None and args.cases in name]
+    jobs += [("view", name, p, None, keys, ({"threads": "3"}, None, None, viewport))
+             for name, p, keys, viewport in PAGE if args.cases in name]
     unstarted = [(name, p, query, init, block) for name, p, query, init, block, keys in LOADING
                  if keys is None and args.cases in name]
     out = tempfile.mkdtemp(prefix="cplane-web-")
@@ -427,7 +486,7 @@ def main():
             run = {"id": rid, "program": PROGRAM_NAMES[program], "arg": arg, "query": query, "timeout": 60000,
                    "steps": [list(step) for step in steps]}
             if loading is not None:
-                run.update(init=loading[1], block=loading[2])
+                run.update(init=loading[1], block=loading[2], viewport=loading[3])
             runs.append(run)
             checks.append((index, rid, what, query, loading[1] if loading else None))
     for name, program, query, init, block in unstarted:
