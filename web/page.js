@@ -34,9 +34,13 @@ const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1
 const simd = params.get('simd') !== 'off' && WebAssembly.validate(simdProbe);
 const moduleName = simd ? program : `${program}-nosimd`;
 document.body.dataset.module = moduleName;
-// The row workers, started at once so that they are ready with the first picture.
+// The row workers, started once the program has had its first turn (so as not
+// to hold up the first menu), or at its first picture if that comes first.
 const workers = workerCount(params.get('threads'), navigator.hardwareConcurrency);
-const rowWorkers = workers > 0 ? new RowWorkers(workers, new URL(`./rows-${moduleName}.js`, import.meta.url)) : null;
+let rowWorkers = null;
+function startRowWorkers() {
+  if (workers > 0 && !rowWorkers) rowWorkers = new RowWorkers(workers, new URL(`./rows-${moduleName}.js`, import.meta.url));
+}
 document.body.dataset.workers = String(workers);
 
 const canvas = document.getElementById('screen');
@@ -270,7 +274,7 @@ function pageFor(getModule) {
     nextInput,
     nextTurn,
     encodePng,
-    rows: rowWorkers,
+    get rows() { startRowWorkers(); return rowWorkers; },
   };
 }
 
@@ -450,6 +454,7 @@ async function start() {
       preRun: [m => {
         instance = module = m;
         running = true;
+        setTimeout(startRowWorkers, 0);  // after the program's first turn, which shows the menu
         // The program's own row source on its one thread; the page's workers compute ahead.
         m.ENV.CPLANE_THREADS = '1';
         if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
