@@ -500,7 +500,7 @@ def main():
                    for kind, name, p, arg, keys, _ in jobs]
         with web.serve(args.site) as url:
             # A core is left for the browser's own work.
-            results = web.drive(url, out, runs, parallel=min(6, max(2, (os.cpu_count() or 2) - 1)))
+            results = web.drive(url, out, runs, parallel=min(6, max(2, (os.cpu_count() or 2) - 1)), timeout=840)
         natives = [n.result() for n in natives]
 
     failures = []
