@@ -29,6 +29,7 @@ STOP = "<stop>"        # S typed while the picture is drawn (the page only)
 FILE = "<file>"        # the page's file picker gives the palette file p.txt
 DECLINE = "<decline>"  # the page's request for p.txt is answered "No file"
 AGAIN = "<again>"      # after the ending, the page starts the program again
+ENDED = "<ended>"      # the page waits for the program to end by itself
 TAP = "tap:"           # "tap:KEY": the on-screen key whose data-key is KEY (the page only; natively the key)
 TAP_STOP = "<tap stop>"  # the on-screen S while the picture is drawn
 ADD_FILE = "<add p.txt>"  # p.txt given to the page as a drop gives it (the page only; natively p.txt is there)
@@ -122,6 +123,8 @@ ENDINGS = [
     # The new range overflows in text mode, the parameter report on the screen.
     ("overflow after the cross-hair", BOTH, None,
      dialogue("F4", "F1", 32, "M", "0 0 3e38 0 1") + ["Up", "End", "3.4e38\n"]),
+    # A link's key script the notation refuses: refused as CPLANE_KEYS is.
+    ("a bad key script in the link", BOTH, None, [ENDED]),
 ]
 AFTER_A_PICTURE = {"End after the picture", "floating-point overflow", "fixed-point domain error"}
 
@@ -208,8 +211,10 @@ PAGE = [
 ]
 
 # Settings of a row: the page's by its address, the native program's by its environment.
-PAGE_QUERIES = {"Hercules in green": {"hercules": "green"}}
-NATIVE_SETTINGS = {"Hercules in green": {"CPLANE_HERCULES_COLOUR": "green"}}
+BAD_SCRIPT = 'F7 F2 "0\\n Nonsense'
+PAGE_QUERIES = {"Hercules in green": {"hercules": "green"}, "a bad key script in the link": {"keys": BAD_SCRIPT}}
+NATIVE_SETTINGS = {"Hercules in green": {"CPLANE_HERCULES_COLOUR": "green"},
+                   "a bad key script in the link": {"CPLANE_KEYS": BAD_SCRIPT}}
 
 BLANK_SCREEN = [""] * 25
 
@@ -246,6 +251,8 @@ def page_steps(keys, ends):
             steps.append(["again"])
         elif key == LINK:
             steps.append(["link"])
+        elif key == ENDED:
+            steps.append(["ended"])
         elif key == ADD_FILE:
             steps.append(["add-file", "p.txt", None])  # the path is filled in by main
         elif key == REMOVE_FILE:
@@ -281,7 +288,7 @@ def native_runs(program, arg, keys, ends, settings=None):
             piece = []
         elif key.startswith(TAP):
             piece.append(TAPPED.get(key[len(TAP):], key[len(TAP):]))
-        elif key not in (STOP, TAP_STOP, FILE, DECLINE, LINK, OPEN_PRINT, ADD_FILE, REMOVE_FILE, RELOAD):
+        elif key not in (STOP, TAP_STOP, FILE, DECLINE, LINK, OPEN_PRINT, ADD_FILE, REMOVE_FILE, RELOAD, ENDED):
             piece.append(key)
     pieces.append(piece if ends or END in keys else piece + ["End"])
     return [ec.run_program(program, ec.keys(*p), [arg] if arg else [], directory=directory, env_extra=settings)
