@@ -94,6 +94,9 @@ VIEWS = [
     ("on-screen keys", BOTH, None,
      ["tap:F3", "tap:F2", "tap:F1", "tap:F2", "0", "tap:Enter", "0\n", "-0.8\n", "0.156\n", "3", "tap:Enter",
       "tap:F12", "tap:ArrowUp", "tap:ArrowRight", "tap:ArrowRight", "tap:End", "1", "tap:Enter", "tap:F12"]),
+    # The rows the workers computed ahead for the stopped view are not the next view's.
+    ("a stop, then the cross-hair's view", BOTH, None,
+     dialogue("F7", "F2", 32767, "M", "0 0 -0.75 0.1 0.02") + [STOP, "Up", "Left", "End", "3\n", PRINT]),
     # The link made after a re-centring draws the re-centred view.
     ("link to a re-centred view", BOTH, None,
      dialogue("F7", "F1", 32, "M", WHOLE_SET) + ["Up"] + ["Up"] * 8 + ["Right"] * 12 + ["End", "0.5\n", LINK, PRINT]),
