@@ -9,9 +9,14 @@ to the page's wait after the picture, taken on the page's clock; the native time
 is the whole process less its start-up and dialogue (time_views.py's measure).
 Each is the median of --repeat runs; the spread is the slowest less the fastest.
 
+Before the views: each program's first menu, in milliseconds from the navigation
+(median of --repeat loads, each in a fresh browser context), and the bytes one
+program's page transfers, gzipped as a server would send them.
+
 usage: time_page.py --build DIR [--site DIR] [--threads N] [--repeat K] [--views WORD] [--cpus LIST]
 (--site: the built page, default build-web/site; scripts/build-web builds it)"""
 import argparse
+import gzip
 import os
 import statistics
 import sys
@@ -40,6 +45,27 @@ def page_steps(view):
     return steps + [["time"], ["end-key", "End"]]
 
 
+def transfer_bytes(site, program):
+    """The gzipped bytes of the files the page of `program` loads (with SIMD, and its row workers)."""
+    names = ["index.html", "page.js", "page.css", "row_worker.js", program + ".js", program + ".wasm",
+             "rows-%s.js" % program, "rows-%s.wasm" % program]
+    total = 0
+    for name in names:
+        with open(os.path.join(site, name), "rb") as f:
+            total += len(gzip.compress(f.read(), 9))
+    return total
+
+
+def first_menus(url, out, program, threads, repeat):
+    runs = [{"id": "%s-menu-%d" % (program, i), "program": program, "arg": None, "query": {"threads": str(threads)},
+             "timeout": 60000, "steps": [["first-wait"]]} for i in range(repeat)]
+    results = web.drive(url, out, runs, parallel=1)
+    failed = [r["error"] for r in results.values() if r["error"]]
+    if failed:
+        sys.exit("%s on the page: %s" % (program, failed[0]))
+    return [r["times"][0] for r in results.values()]
+
+
 def spread(times):
     return "%8.3f %6.3f" % (statistics.median(times), max(times) - min(times))
 
@@ -58,6 +84,12 @@ def main():
     if args.cpus:
         os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
 
+    with web.serve(args.site) as url:
+        for program in PROGRAMS:
+            menus = first_menus(url, tempfile.mkdtemp(prefix="cplane-bench-"), program, args.threads, args.repeat)
+            print(f"{program:10} first menu {statistics.median(menus):6.0f} ms (spread {max(menus) - min(menus):.0f}); "
+                  f"transfer {transfer_bytes(args.site, program) / 1000:.0f} KB gzipped", flush=True)
+    print()
     print(f"{'view':20} {'program':10} {'page s':>8} {'spread':>6} {'native s':>8} {'spread':>6} {'page/native':>11}")
     out = tempfile.mkdtemp(prefix="cplane-bench-")
     with web.serve(args.site) as url:

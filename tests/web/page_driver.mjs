@@ -22,6 +22,7 @@
 //   ["again"]        after the program ended, starts it again with the page's button
 //   ["screenshot", PATH]  waits, then saves a screenshot of the page as PATH
 //   ["time"]         waits; records the milliseconds from the last key to the wait
+//   ["first-wait"]   waits; records the milliseconds from the navigation to the program's first wait
 //   ["ended"]        waits until the program has ended (or could not start)
 //   ["add-file", NAME, PATH]  gives the page the file PATH under NAME, as a drop does
 //   ["remove-file", NAME]     removes NAME with its button in the page's list of kept files
@@ -235,6 +236,9 @@ async function runOne(context, plan, run) {
         await waitForState(page, 'ended', timeout, mark);
         mark = await logLength(page);
         await page.click('#again');
+      } else if (kind === 'first-wait') {
+        await waitForState(page, 'waiting', timeout, null);
+        result.times.push(await page.evaluate(() => window.cplaneStates.find((s) => s.state === 'waiting').at));
       } else if (kind === 'expect') {
         await Promise.race([page.failed, page.waitForFunction(what, null, { timeout, polling: 20 })]).catch((e) => {
           throw new Error(`${run.steps.find((s) => s[0] === step && s[1] === what)[2]}: ${e.message.split('\n')[0]}`);
