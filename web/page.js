@@ -12,7 +12,8 @@
 // (for a key or a typed line), "file" (asking for a file the program opens:
 // a file input, answered through the file chooser) or "ended";
 // dataset.status the exit status; dataset.module the program's module
-// (cplane, cplane-nosimd, ...) and dataset.workers the number of row workers; window.cplaneText() the text screen as an
+// (cplane, cplane-nosimd, ...) and dataset.workers the number of row workers;
+// window.cplaneText() the text screen as an
 // array of 25 lines (trailing blanks removed, as a text print has them);
 // window.cplaneAddFile(name, bytes) gives the page a file as a drop does.
 import { encode } from 'fast-png';
@@ -323,8 +324,8 @@ $('keyboard').addEventListener('click', () => typing.focus());
 
 $('full-screen').addEventListener('click', () => {
   // The monitor and the on-screen keys, for a touch screen.
-  const console_ = $('console');
-  if (console_.requestFullscreen) console_.requestFullscreen().then(() => canvas.focus(), () => {});
+  const screenAndKeys = $('console');
+  if (screenAndKeys.requestFullscreen) screenAndKeys.requestFullscreen().then(() => canvas.focus(), () => {});
 });
 
 for (const button of document.querySelectorAll('#keys button[data-key]')) {

@@ -53,6 +53,7 @@ def dialogue(mode, palette, budget, plane, answers):
 
 
 WHOLE_SET = "0 0 -0.5 0 3"
+STOP_VIEW = "0 0 -0.7498 0.01 0.004"  # at 32767, see STOPS
 JULIA = "0 0 -0.8 0.156 3"
 
 # (name, programs, first argument, keys). Unless its keys end it, a run ends with End
@@ -96,7 +97,7 @@ VIEWS = [
       "tap:F12", "tap:ArrowUp", "tap:ArrowRight", "tap:ArrowRight", "tap:End", "1", "tap:Enter", "tap:F12"]),
     # The rows the workers computed ahead for the stopped view are not the next view's.
     ("a stop, then the cross-hair's view", BOTH, None,
-     dialogue("F7", "F2", 32767, "M", "0 0 -0.75 0.1 0.02") + [STOP, "Up", "Left", "End", "3\n", PRINT]),
+     dialogue("F7", "F2", 32767, "M", STOP_VIEW) + [STOP, "Up", "Left", "End", "3\n", PRINT]),
     # The link made after a re-centring draws the re-centred view.
     ("link to a re-centred view", BOTH, None,
      dialogue("F7", "F1", 32, "M", WHOLE_SET) + ["Up"] + ["Up"] * 8 + ["Right"] * 12 + ["End", "0.5\n", LINK, PRINT]),
@@ -132,12 +133,13 @@ ENDINGS = [
 AFTER_A_PICTURE = {"End after the picture", "floating-point overflow", "fixed-point domain error"}
 
 # A stop with S while the picture is drawn: a budget and a view of the boundary
-# that keep the page busy long enough for the key to arrive, with points that
-# take long in every row.
+# that keep the page busy long enough for the key to arrive, even with workers
+# (seconds on the page, where a key takes a tenth), with points that take long
+# and lit points in every row.
 STOPS = [
-    ("stop with S, VGA", BOTH, None, dialogue("F7", "F2", 32767, "M", "0 0 -0.75 0.1 0.02") + [STOP, PRINT]),
+    ("stop with S, VGA", BOTH, None, dialogue("F7", "F2", 32767, "M", STOP_VIEW) + [STOP, PRINT]),
     ("stop with the on-screen S, EGA 16", (ref.SW,), None,
-     dialogue("F6", "F1", 32767, "M", "0 0 -0.75 0.1 0.02") + [TAP_STOP, PRINT]),
+     dialogue("F6", "F1", 32767, "M", STOP_VIEW) + [TAP_STOP, PRINT]),
 ]
 
 # Every row runs on the page twice: on the page's own thread alone (no row
