@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
 """The page against the native program: each view drawn on the page in headless
-Chromium (one thread, as the page runs) and by the native program on one thread
-(CPLANE_THREADS=1), for each program; prints the times and the page's ratio.
+Chromium with --threads threads computing rows (&threads=N: N row workers, or
+the page's own thread for 1) and by the native program with as many
+(CPLANE_THREADS=N), for each program; prints the times and the page's ratio.
 
 The page's time runs from the key that ends the dialogue (Enter after the range)
 to the page's wait after the picture, taken on the page's clock; the native time
 is the whole process less its start-up and dialogue (time_views.py's measure).
 Each is the median of --repeat runs; the spread is the slowest less the fastest.
 
-usage: time_page.py --build DIR [--site DIR] [--repeat K] [--views WORD] [--cpus LIST]
+Before the views: each program's first menu, in milliseconds from the navigation
+(median of --repeat loads, each in a fresh browser context), and the bytes one
+program's page transfers, gzipped as a server would send them.
+
+usage: time_page.py --build DIR [--site DIR] [--threads N] [--repeat K] [--views WORD] [--cpus LIST]
 (--site: the built page, default build-web/site; scripts/build-web builds it)"""
 import argparse
+import gzip
 import os
 import statistics
 import sys
@@ -39,6 +45,27 @@ def page_steps(view):
     return steps + [["time"], ["end-key", "End"]]
 
 
+def transfer_bytes(site, program):
+    """The gzipped bytes of the files the page of `program` loads (with SIMD, and its row workers)."""
+    names = ["index.html", "page.js", "page.css", "row_worker.js", program + ".js", program + ".wasm",
+             "rows-%s.js" % program, "rows-%s.wasm" % program]
+    total = 0
+    for name in names:
+        with open(os.path.join(site, name), "rb") as f:
+            total += len(gzip.compress(f.read(), 9))
+    return total
+
+
+def first_menus(url, out, program, threads, repeat):
+    runs = [{"id": "%s-menu-%d" % (program, i), "program": program, "arg": None, "query": {"threads": str(threads)},
+             "timeout": 60000, "steps": [["first-wait"]]} for i in range(repeat)]
+    results = web.drive(url, out, runs, parallel=1)
+    failed = [r["error"] for r in results.values() if r["error"]]
+    if failed:
+        sys.exit("%s on the page: %s" % (program, failed[0]))
+    return [r["times"][0] for r in results.values()]
+
+
 def spread(times):
     return "%8.3f %6.3f" % (statistics.median(times), max(times) - min(times))
 
@@ -48,6 +75,7 @@ def main():
     parser.add_argument("--build", required=True, help="build directory holding cplane and cplane-sw")
     parser.add_argument("--site", default=os.path.join(SOURCE, "build-web", "site"))
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--threads", type=int, default=1, help="threads computing rows on both sides (default 1)")
     parser.add_argument("--views", default="", help="only the views whose name holds this text")
     parser.add_argument("--cpus", default="", help="cores to run on, e.g. 3 or 3,4 (the browser and the native "
                                                     "program alike; default: any)")
@@ -56,6 +84,12 @@ def main():
     if args.cpus:
         os.sched_setaffinity(0, {int(c) for c in args.cpus.split(",")})
 
+    with web.serve(args.site) as url:
+        for program in PROGRAMS:
+            menus = first_menus(url, tempfile.mkdtemp(prefix="cplane-bench-"), program, args.threads, args.repeat)
+            print(f"{program:10} first menu {statistics.median(menus):6.0f} ms (spread {max(menus) - min(menus):.0f}); "
+                  f"transfer {transfer_bytes(args.site, program) / 1000:.0f} KB gzipped", flush=True)
+    print()
     print(f"{'view':20} {'program':10} {'page s':>8} {'spread':>6} {'native s':>8} {'spread':>6} {'page/native':>11}")
     out = tempfile.mkdtemp(prefix="cplane-bench-")
     with web.serve(args.site) as url:
@@ -66,8 +100,8 @@ def main():
                 exe = os.path.join(args.build, program)
                 keys = tv.key_script(view, view[3])
                 start = tv.startup_time(exe, None, args.repeat)
-                native = [tv.run_once(exe, None, keys, {"CPLANE_THREADS": "1"}) - start for _ in range(args.repeat)]
-                runs = [{"id": "%s-%d" % (program, i), "program": program, "arg": None,
+                native = [tv.run_once(exe, None, keys, {"CPLANE_THREADS": str(args.threads)}) - start for _ in range(args.repeat)]
+                runs = [{"id": "%s-%d" % (program, i), "program": program, "arg": None, "query": {"threads": str(args.threads)},
                          "timeout": 3600000, "steps": page_steps(view)} for i in range(args.repeat)]
                 results = web.drive(url, out, runs, parallel=1, timeout=4 * 3600)
                 failed = [r["error"] for r in results.values() if r["error"]]
@@ -76,8 +110,9 @@ def main():
                 page = [r["times"][0] / 1000 for r in results.values()]
                 print(f"{view[0]:20} {program:10} {spread(page)} {spread(native)} "
                       f"{statistics.median(page) / statistics.median(native):11.1f}", flush=True)
-    print("\nseconds: median and spread (slowest - fastest) of the runs; native on one thread, "
-          "start-up and dialogue taken off; page from the range's Enter to the wait after the picture")
+    print("\nseconds: median and spread (slowest - fastest) of the runs; %d thread(s) on both sides; native "
+          % args.threads +
+          "with start-up and dialogue taken off; page from the range's Enter to the wait after the picture")
 
 
 if __name__ == "__main__":

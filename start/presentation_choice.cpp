@@ -2,10 +2,17 @@
 
 #ifdef CPLANE_HAVE_WEB
 
+#include <cstdlib>
+
+#include "fractal/web/page_row_source.h"
 #include "pc/web/web_presentation.h"
 
-// The browser build has the page and nothing else.
-std::unique_ptr<Presentation> make_presentation(std::string&) { return make_web_presentation(); }
+// The browser build has the page and nothing else; its rows come from the page's
+// workers, and CPLANE_KEYS (the page's &keys=) types first.
+std::unique_ptr<Presentation> make_presentation(std::string&) {
+  install_page_row_source();
+  return make_web_presentation(std::getenv("CPLANE_KEYS"));
+}
 
 #else
 

@@ -1,6 +1,9 @@
 // The page around cplane and cplane-sw built for WebAssembly: it runs the
 // program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument,
-// &hercules=white|green|amber for the phosphor of Hercules dots),
+// &hercules=white|green|amber for the phosphor of Hercules dots, &threads=N for
+// the threads computing rows, &simd=off for the module built without
+// WebAssembly SIMD, which a browser without SIMD gets anyway, &keys=SCRIPT for
+// keys in the CPLANE_KEYS notation that the program types first),
 // shows the PC's monitor on the canvas, types the keys pressed on it (and the
 // on-screen keys), downloads the screen prints, brings in the files the
 // program asks for, and offers to start again when the program has ended.
@@ -8,16 +11,38 @@
 // For tests: document.body.dataset.state is "loading", "running", "waiting"
 // (for a key or a typed line), "file" (asking for a file the program opens:
 // a file input, answered through the file chooser) or "ended";
-// dataset.status the exit status; window.cplaneText() the text screen as an
+// dataset.status the exit status; dataset.module the program's module
+// (cplane, cplane-nosimd, ...) and dataset.workers the number of row workers;
+// window.cplaneText() the text screen as an
 // array of 25 lines (trailing blanks removed, as a text print has them);
 // window.cplaneAddFile(name, bytes) gives the page a file as a drop does.
 import { encode } from 'fast-png';
+import { RowWorkers, workerCount } from './row_workers.js';
+import { pngText, printLink, viewLink } from './view_links.js';
 
 const params = new URLSearchParams(location.search);
 const program = params.get('program') === 'cplane-sw' ? 'cplane-sw' : 'cplane';
 const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
 const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
+// The link's keys, typed by the program started with the page (not after "Start again").
+let linkKeys = params.get('keys');
+
+// A module of one function that returns a SIMD vector (i32.const 0, i8x16.splat):
+// valid only where the browser has WebAssembly SIMD.
+const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+  10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+const simd = params.get('simd') !== 'off' && WebAssembly.validate(simdProbe);
+const moduleName = simd ? program : `${program}-nosimd`;
+document.body.dataset.module = moduleName;
+// The row workers, started once the program has had its first turn (so as not
+// to hold up the first menu), or at its first picture if that comes first.
+const workers = workerCount(params.get('threads'), navigator.hardwareConcurrency);
+let rowWorkers = null;
+function startRowWorkers() {
+  if (workers > 0 && !rowWorkers) rowWorkers = new RowWorkers(workers, new URL(`./rows-${moduleName}.js`, import.meta.url));
+}
+document.body.dataset.workers = String(workers);
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d');
@@ -34,7 +59,73 @@ let cursorOn = true;
 // on numbering and a palette file stays at hand after "Start again".
 const keptFiles = new Map();
 
-function setState(state) { document.body.dataset.state = state; }
+// What lasts across visits, in the browser's storage (none where it refuses):
+// the name of the last print, so that the numbering goes on, and the files the
+// user gave the page, until removed.
+const storage = (() => { try { return window.localStorage; } catch (e) { return null; } })();
+const lastPrintKey = 'cplane.last-print';
+const filesKey = 'cplane.files';
+function stored(key, otherwise) {
+  try { return JSON.parse(storage.getItem(key)) ?? otherwise; } catch (e) { return otherwise; }
+}
+function store(key, value) {
+  try { storage.setItem(key, JSON.stringify(value)); } catch (e) { /* full, or refused: kept for this visit */ }
+}
+const toBase64 = bytes => btoa(Array.from(bytes, b => String.fromCharCode(b)).join(''));
+const fromBase64 = text => Uint8Array.from(atob(text), c => c.charCodeAt(0));
+// A file the user gave: kept for this visit and the next ones.
+function keepGivenFile(name, bytes) {
+  keptFiles.set(name, bytes);
+  store(filesKey, { ...stored(filesKey, {}), [name]: toBase64(bytes) });
+  showKeptFiles();
+}
+function removeGivenFile(name) {
+  keptFiles.delete(name);
+  const files = stored(filesKey, {});
+  delete files[name];
+  store(filesKey, files);
+  if (instance) try { instance.FS.unlink(name); } catch (e) { /* not there */ }
+  showKeptFiles();
+}
+// The list of files given to the page, each with its button to remove it.
+function showKeptFiles() {
+  const list = $('kept-files');
+  list.replaceChildren();
+  for (const name of Object.keys(stored(filesKey, {})).filter(n => keptFiles.has(n))) {
+    const item = document.createElement('li');
+    const remove = document.createElement('button');
+    remove.textContent = 'Remove';
+    remove.dataset.file = name;
+    remove.setAttribute('aria-label', `Remove ${name}`);
+    remove.addEventListener('click', () => removeGivenFile(name));
+    item.append(`${name} `, remove);
+    list.append(item);
+  }
+  $('kept').hidden = list.children.length === 0;
+}
+for (const [name, text] of Object.entries(stored(filesKey, {}))) {
+  try { keptFiles.set(name, fromBase64(text)); } catch (e) { /* damaged: left out */ }
+}
+
+function setState(state) {
+  document.body.dataset.state = state;
+  showHint();
+}
+
+// The program's status line, and the page's hint under it at the wait after a
+// picture: what the keys do there.
+let statusLine = '';
+const pictureDone = / \u00b7 (done|stopped)( \u00b7 last print [^ ]+)?$/;
+function showStatus(line) {
+  statusLine = line;
+  $('status').textContent = line;
+  document.title = line || program;
+  showHint();
+}
+function showHint() {
+  const waitingAfterPicture = document.body.dataset.state === 'waiting' && pictureDone.test(statusLine);
+  $('hint').textContent = waitingAfterPicture ? 'Arrows: cross-hair \u00b7 End: end \u00b7 other keys: draw again' : '';
+}
 
 // The program waiting for a key or a click: woken by the next one.
 let wakeProgram = null;
@@ -79,6 +170,7 @@ function writeKeptFile(fs, name, bytes) {
 
 function download(name, bytes) {
   keptFiles.set(name, bytes);
+  store(lastPrintKey, name);
   const type = name.endsWith('.png') ? 'image/png' : 'text/plain';
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const link = document.createElement('a');
@@ -134,7 +226,7 @@ function bringFile(module, name) {
       const file = input.files[0];
       if (file) {
         const bytes = new Uint8Array(await file.arrayBuffer());
-        keptFiles.set(name, bytes);
+        keepGivenFile(name, bytes);
         writeKeptFile(module.FS, name, bytes);
       }
       done();
@@ -175,14 +267,15 @@ function pageFor(getModule) {
       drawShown();
     },
     textScreen(lines) { textLines = lines.split('\n').slice(0, 25); },
-    status(line) { $('status').textContent = line; document.title = line || program; },
-    message(line) { $('message').textContent = line; },
+    status(line) { showStatus(line); },
+    message(line) { $('message').textContent = downloadedPrint(line); },
     state(state) { setState(state); },
     download,
     bringFile(name) { return bringFile(getModule(), name); },
     nextInput,
     nextTurn,
     encodePng,
+    get rows() { startRowWorkers(); return rowWorkers; },
   };
 }
 
@@ -201,8 +294,19 @@ function typeKey(key, held) {
   return taken;
 }
 
+// Ctrl+], which the PC has no key for, gives the focus back to the page: to the
+// first on-screen key, from which Tab goes on through the page.
+function leavesTheScreen(event) {
+  return event.ctrlKey && !event.altKey && (event.key === ']' || event.code === 'BracketRight');
+}
+
 function keyDown(event) {
   if (event.isComposing) return;
+  if (leavesTheScreen(event)) {
+    event.preventDefault();
+    document.querySelector('#keys button').focus();
+    return;
+  }
   const held = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
   if (typeKey(event.key, held)) event.preventDefault();
 }
@@ -219,8 +323,9 @@ typing.addEventListener('input', () => {
 $('keyboard').addEventListener('click', () => typing.focus());
 
 $('full-screen').addEventListener('click', () => {
-  const monitor = $('monitor');
-  if (monitor.requestFullscreen) monitor.requestFullscreen().then(() => canvas.focus(), () => {});
+  // The monitor and the on-screen keys, for a touch screen.
+  const screenAndKeys = $('console');
+  if (screenAndKeys.requestFullscreen) screenAndKeys.requestFullscreen().then(() => canvas.focus(), () => {});
 });
 
 for (const button of document.querySelectorAll('#keys button[data-key]')) {
@@ -233,9 +338,15 @@ for (const button of document.querySelectorAll('#keys button[data-key]')) {
 }
 
 // A click on a picture: the frame position under the pointer; the second click
-// of a double click takes the point.
+// of a double click takes the point. A click on the screen while it has not the
+// focus only gives it the focus.
+let focusedBeforeClick = false;
+canvas.addEventListener('pointerdown', () => { focusedBeforeClick = document.activeElement === canvas; });
 canvas.addEventListener('click', event => {
+  const focused = focusedBeforeClick;
+  focusedBeforeClick = false;
   canvas.focus();
+  if (!focused) return;
   if (!instance || !shown || shown.withCursor || event.button !== 0) return;
   const box = canvas.getBoundingClientRect();
   const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
@@ -251,9 +362,19 @@ document.addEventListener('dragover', event => {
   document.body.classList.add('dropping');
 });
 document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
-// A file the user gives the page: there for the program under its name.
+// A screen print of either program given to the page draws its view again: the
+// page goes to the link its text chunks make.
+function openPrint(bytes) {
+  const link = printLink(location.href, pngText(bytes), { hercules });
+  if (link) location.assign(link);
+  return link !== null;
+}
+
+// A file the user gives the page: a print draws its view; anything else is
+// there for the program under its name.
 function addFile(name, bytes) {
-  keptFiles.set(name, bytes);
+  if (/\.png$/i.test(name) && openPrint(bytes)) return;
+  keepGivenFile(name, bytes);
   if (instance) writeKeptFile(instance.FS, name, bytes);
   $('message').textContent = `${name} is there for the program to open`;
 }
@@ -266,10 +387,18 @@ document.addEventListener('drop', async event => {
 
 function ended(status) {
   document.body.dataset.status = String(status);
+  const line = statusLine ? statusLine.replace(pictureDone, '$2') : program;
+  $('status').textContent = document.title = `${line} \u00b7 ended`;
   setState('ended');
   $('ending').textContent = `${program} has ended (status ${status}).`;
   $('ended').hidden = false;
   $('again').focus({ preventScroll: true });
+}
+
+// The program's word that it wrote a print, as the page has it: a download.
+function downloadedPrint(line) {
+  const written = /^(.*): screen print written to (?:.*\/)?([^/]+)$/.exec(line);
+  return written ? `${written[1]}: screen print downloaded as ${written[2]}` : line;
 }
 
 // A line the program wrote to standard error: shown in place of the last
@@ -282,6 +411,18 @@ function errorLine(line) {
   message.textContent = lines.join('\n');
 }
 
+// The program's module could not be loaded or compiled (a browser that refuses
+// it, a file missing on the server): one line saying so, and "Start again".
+function notStarted(reason) {
+  const line = String(reason && reason.message || reason || 'unknown reason').split('\n')[0]
+    .replace(/^Aborted\((.*)\)$/, '$1');
+  errorLine(`${program} could not be started: this browser could not load ${moduleName}.wasm (${line})`);
+  document.body.dataset.status = '';
+  setState('ended');
+  $('ending').textContent = `${program} could not be started.`;
+  $('ended').hidden = false;
+}
+
 async function start() {
   $('ended').hidden = true;
   $('message').textContent = '';
@@ -291,28 +432,82 @@ async function start() {
   let factory;
   try {
     // The program's module sits beside the page (not bundled with it).
-    factory = (await import(new URL(`./${program}.js`, import.meta.url).href)).default;
+    factory = (await import(new URL(`./${moduleName}.js`, import.meta.url).href)).default;
   } catch (error) {
-    errorLine(`${program} could not be loaded: ${error.message}`);
-    setState('ended');
+    notStarted(error);
     return;
   }
   let module = null;
-  await factory({
-    arguments: programArguments,
-    page: pageFor(() => module),
-    print: line => console.log(line),
-    printErr: line => { console.log('stderr: ' + line); errorLine(line); },
-    preRun: [m => {
-      instance = module = m;
-      m.ENV.CPLANE_THREADS = '1';  // one thread: the page has no workers for the rows
-      if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
-      for (const [name, bytes] of keptFiles) writeKeptFile(m.FS, name, bytes);
-    }],
-    onExit: status => { instance = null; ended(status); },
-    onAbort: what => { instance = null; errorLine(`${program}: ${what}`); ended(1); },
-  });
+  let running = false;  // the module was loaded and its program started
+  let failed = false;
+  const loadFailed = reason => {
+    if (!failed) notStarted(reason);
+    failed = true;
+  };
+  try {
+    await factory({
+      arguments: programArguments,
+      page: pageFor(() => module),
+      print: line => console.log(line),
+      // Before the program runs, a line here is the loader's account of a failure,
+      // which loadFailed sums up.
+      printErr: line => { console.log('stderr: ' + line); if (running) errorLine(line); },
+      preRun: [m => {
+        instance = module = m;
+        running = true;
+        setTimeout(startRowWorkers, 0);  // after the program's first turn, which shows the menu
+        // The program's own row source on its one thread; the page's workers compute ahead.
+        m.ENV.CPLANE_THREADS = '1';
+        if (hercules !== null) m.ENV.CPLANE_HERCULES_COLOUR = hercules;
+        if (linkKeys) m.ENV.CPLANE_KEYS = linkKeys;
+        linkKeys = null;
+        for (const [name, bytes] of keptFiles) writeKeptFile(m.FS, name, bytes);
+        // The last print of an earlier visit, for its number (the program numbers on from the highest).
+        const lastPrint = stored(lastPrintKey, null);
+        if (typeof lastPrint === 'string' && /^screen-\d+\.(png|txt)$/.test(lastPrint) && !keptFiles.has(lastPrint))
+          writeKeptFile(m.FS, lastPrint, new Uint8Array(0));
+      }],
+      onExit: status => { instance = null; ended(status); },
+      onAbort: what => {
+        instance = null;
+        if (!running) return loadFailed(what);
+        errorLine(`${program}: ${what}`);
+        ended(1);
+      },
+    });
+  } catch (error) {
+    if (!running) loadFailed(error);
+  }
 }
+
+// "Link to this view": the link that draws the view on the screen, shown and
+// copied (where the browser lets the page write to the clipboard).
+$('link').addEventListener('click', async () => {
+  let program_ = program, argument = arg ?? '', keys = '';
+  if (instance && document.body.dataset.state !== 'ended') {
+    const at = instance._cplane_view_link();
+    [program_, argument, keys] = instance.UTF8ToString(at).split('\n');
+    instance._free(at);
+  }
+  const link = viewLink(location.href, program_, argument, keys, { hercules });
+  const shown = $('view-link-address');
+  shown.href = shown.textContent = link;
+  $('view-link').hidden = false;
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(link);
+    copied = true;
+  } catch (e) { /* the link is shown to copy by hand */ }
+  $('view-link-note').textContent = copied ? 'Link copied:' : 'Link:';
+});
+
+$('open-print').addEventListener('click', () => $('print-input').click());
+$('print-input').addEventListener('change', async () => {
+  const file = $('print-input').files[0];
+  $('print-input').value = '';
+  if (file && !openPrint(new Uint8Array(await file.arrayBuffer())))
+    $('message').textContent = `${file.name} is not a screen print of cplane or cplane-sw`;
+});
 
 $('again').addEventListener('click', () => {
   if (document.body.dataset.state !== 'ended') return;  // one program at a time
@@ -334,5 +529,6 @@ window.cplaneText = () => {
   return lines;
 };
 
+showKeptFiles();
 canvas.focus();
 start();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pc/key_script.h"
 #include "pc/monitor_frame.h"
 #include "pc/screen_paint/bitmap_font.h"
 #include "pc/screen_paint/cp437.h"
@@ -56,7 +57,10 @@ std::string text_lines(const Console& console) {
 
 class WebPresentation final : public Presentation {
  public:
-  WebPresentation() : font_(BitmapFont::parse({pc_font_psf, pc_font_psf_size})) {}
+  explicit WebPresentation(const char* key_script) : font_(BitmapFont::parse({pc_font_psf, pc_font_psf_size})) {
+    if (key_script != nullptr && *key_script != '\0')
+      script_ = std::make_unique<NamedKeyScript>(parse_key_names(key_script));
+  }
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
   void fetch_clicks(std::vector<PointerClick>& clicks) override;
@@ -72,6 +76,7 @@ class WebPresentation final : public Presentation {
   void show(const Monitor& monitor);
 
   const BitmapFont font_;
+  std::unique_ptr<NamedKeyScript> script_;  // null once its keys are all typed
   const Monitor* monitor_ = nullptr;  // the last one refreshed: it outlives its use here
   MonitorFrame frame_;
   PixelImage image_, with_cursor_;
@@ -81,6 +86,15 @@ class WebPresentation final : public Presentation {
 };
 
 bool WebPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
+  // The script's keys come first, each when the program waits for a key (or at
+  // once where typed ahead), as in a headless run.
+  if (script_) {
+    const size_t before = keys.size();
+    if (!script_->fetch(keys, wait))
+      script_.reset();
+    else if (keys.size() > before || !wait)
+      wait = false;  // nothing to wait for: the program has a key, or looks between rows
+  }
   if (wait && typed.empty() && clicked.empty()) {
     // Waiting on the user: nothing typed ahead.
     page_state("waiting");
@@ -152,7 +166,9 @@ void WebPresentation::restore() {
 
 }  // namespace
 
-std::unique_ptr<Presentation> make_web_presentation() { return std::make_unique<WebPresentation>(); }
+std::unique_ptr<Presentation> make_web_presentation(const char* key_script) {
+  return std::make_unique<WebPresentation>(key_script);
+}
 
 int cplane_key(const char* key, int held) {
   const std::optional<KeyWord> word = bios_key_for_browser(key, static_cast<HeldModifiers>(held & 7));

@@ -3,7 +3,7 @@
 // program runs on the page's one thread: while it waits for a key, and at
 // least every few milliseconds while it draws, it gives the page its turn, so
 // rows appear as they are drawn, the stop key is seen and the tab stays
-// responsive. Screen prints become downloads; a palette file the program opens
+// responsive. A key script from the page's address types first. Screen prints become downloads; a palette file the program opens
 // is asked of the page first (a file dropped on it, or the file picker).
 #pragma once
 
@@ -11,7 +11,10 @@
 
 #include "pc/presentation.h"
 
-std::unique_ptr<Presentation> make_web_presentation();
+// `key_script`: keys in the CPLANE_KEYS notation (pc/key_script.h), typed as
+// the program waits for them before any the user types, then the keyboard is
+// the user's alone; nullptr or empty for none. Throws KeyScriptError for a bad one.
+std::unique_ptr<Presentation> make_web_presentation(const char* key_script = nullptr);
 
 // What the page calls (exported from the WebAssembly module).
 extern "C" {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/key_script.h"
 #include "pc/pc.h"
 #include "pc/web/page.h"
 #include "pc/web/pc_font.h"
@@ -123,6 +124,48 @@ TEST_F(WebPresentationTest, WhileDrawingThePageHasATurnEveryFifteenMilliseconds)
     presentation().fetch_keys(keys, false);
     EXPECT_EQ(page.turns - before, poll.turns_after) << poll.at;
   }
+}
+
+// A link's key script: one key at each wait, a key typed ahead at the poll
+// after the keys before it, no wait on the user while the script lasts; then
+// the keyboard is the user's, keys typed meanwhile after the script's.
+TEST_F(WebPresentationTest, AKeyScriptTypesFirstThenTheUserDoes) {
+  Pc pc(make_web_presentation("F7 \"0\\n\" +S"), PcSettings{});
+  Presentation& p = pc.presentation();
+  struct Fetch {
+    bool wait;
+    std::deque<KeyWord> keys;
+  };
+  const std::vector<Fetch> fetches = {
+      {false, {}},                     // a poll: nothing typed ahead yet
+      {true, {extended_key(0x41)}},    // F7
+      {true, {'0'}},
+      {true, {13}},
+      {false, {'S'}},                  // +S, at the next poll
+      {true, {'x'}},                   // the script is done: the user's key, at a wait
+  };
+  page.user_keys = {"x"};
+  for (size_t i = 0; i < fetches.size(); ++i) {
+    std::deque<KeyWord> keys;
+    ASSERT_TRUE(p.fetch_keys(keys, fetches[i].wait)) << i;
+    EXPECT_EQ(keys, fetches[i].keys) << i;
+  }
+  EXPECT_EQ(page.waits, 1);
+  EXPECT_EQ(page.states, (std::vector<std::string>{"waiting", "running"}));
+}
+
+TEST_F(WebPresentationTest, KeysTypedWhileTheScriptRunsComeAfterItsKey) {
+  Pc pc(make_web_presentation("F1"), PcSettings{});
+  EXPECT_EQ(cplane_key("a", 0), 1);
+  std::deque<KeyWord> keys;
+  ASSERT_TRUE(pc.presentation().fetch_keys(keys, true));
+  EXPECT_EQ(keys, (std::deque<KeyWord>{extended_key(0x3B), 'a'}));
+  EXPECT_EQ(page.waits, 0);
+}
+
+TEST_F(WebPresentationTest, ABadKeyScriptIsRefusedWithItsPosition) {
+  EXPECT_THROW(make_web_presentation("F1 Nonsense"), KeyScriptError);
+  EXPECT_NO_THROW(make_web_presentation(""));
 }
 
 TEST_F(WebPresentationTest, ATextScreenComesInBothCursorPhasesAPictureInOne) {

@@ -7,6 +7,8 @@
 // plan: {"url": "http://127.0.0.1:PORT/index.html", "out": DIR, "parallel": N,
 //        "runs": [{"id", "program", "arg" (or null), "query" ({name: value} more for the address, optional),
 //                  "timeout" (ms), "viewport" ({width, height}, optional),
+//                  "init" (a script run before the page's own, optional),
+//                  "block" (a URL pattern whose requests fail, optional),
 //                  "steps": [STEP...]}]}
 // A step is an array:
 //   ["key", NAME]    waits until the program waits, then presses the key (F1, Up, End, S...)
@@ -20,9 +22,23 @@
 //   ["again"]        after the program ended, starts it again with the page's button
 //   ["screenshot", PATH]  waits, then saves a screenshot of the page as PATH
 //   ["time"]         waits; records the milliseconds from the last key to the wait
+//   ["first-wait"]   waits; records the milliseconds from the navigation to the program's first wait
+//   ["ended"]        waits until the program has ended (or could not start)
+//   ["add-file", NAME, PATH]  gives the page the file PATH under NAME, as a drop does
+//   ["remove-file", NAME]     removes NAME with its button in the page's list of kept files
+//   ["reload"]       reloads the page
+//   ["expect", EXPR, WHAT]  waits until the expression EXPR is true on the page (fails at the timeout, saying WHAT)
+//   ["focus", SELECTOR]     gives the element the focus, as Tab would
+//   ["click", SELECTOR]     clicks the element
+//   ["click-screen"]        clicks the middle of the screen
+//   ["link"]         waits, takes the page's "Link to this view" and goes to the link
+//   ["open-print", N]  waits, opens the Nth print saved so far with the page's "Open a print"
+//                    and waits for the page it goes to
 //   ["end-key", NAME], ["end-text", TEXT], ["end-decline"]   as above, then waits for the ending
 // result: [{"id", "error" (or null), "prints": [{"file", "name", "text"}], "screens": [[25 lines]...],
-//           "state", "status", "message", "times": [ms...], "seconds": the run's wall-clock time}]
+//           "state", "status", "message", "times": [ms...], "seconds": the run's wall-clock time,
+//           "module", "workers": the page's program module and number of row workers,
+//           "links": the addresses the link and open-print steps went to}]
 // ("text": the text screen when the print was made; "screens": the text screen at each ending.)
 import { chromium } from 'playwright-core';
 import { accessSync, constants, readFileSync } from 'node:fs';
@@ -125,7 +141,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function runOne(context, plan, run) {
   const result = { id: run.id, error: null, prints: [], screens: [], state: null, status: null, message: null,
-    times: [], seconds: 0 };
+    times: [], seconds: 0, module: null, workers: null, links: [] };
   const started = Date.now();
   const timeout = run.timeout || 60000;
   const page = await context.newPage();
@@ -181,6 +197,8 @@ async function runOne(context, plan, run) {
       && window.cplaneStates.slice(m).some((s) => s.state !== 'waiting'), mark);
   try {
     await page.addInitScript(watchState);
+    if (run.init) await page.addInitScript({ content: run.init });
+    if (run.block) await page.route(run.block, (route) => route.abort());
     const query = new URLSearchParams({ program: run.program });
     if (run.arg !== null && run.arg !== undefined) query.set('arg', run.arg);
     for (const [key, value] of Object.entries(run.query || {})) query.set(key, value);
@@ -218,6 +236,46 @@ async function runOne(context, plan, run) {
         await waitForState(page, 'ended', timeout, mark);
         mark = await logLength(page);
         await page.click('#again');
+      } else if (kind === 'first-wait') {
+        await waitForState(page, 'waiting', timeout, null);
+        result.times.push(await page.evaluate(() => window.cplaneStates.find((s) => s.state === 'waiting').at));
+      } else if (kind === 'expect') {
+        await Promise.race([page.failed, page.waitForFunction(what, null, { timeout, polling: 20 })]).catch((e) => {
+          throw new Error(`${run.steps.find((s) => s[0] === step && s[1] === what)[2]}: ${e.message.split('\n')[0]}`);
+        });
+      } else if (kind === 'focus') {
+        await page.focus(what);
+      } else if (kind === 'click') {
+        await page.click(what);
+      } else if (kind === 'click-screen') {
+        await page.click('#screen');
+      } else if (kind === 'add-file') {
+        await page.waitForFunction(() => typeof window.cplaneAddFile === 'function', null, { timeout });
+        await page.evaluate(([name, bytes]) => window.cplaneAddFile(name, bytes),
+          [what, Array.from(readFileSync(run.steps.find((s) => s[0] === step && s[1] === what)[2]))]);
+      } else if (kind === 'remove-file') {
+        await page.click(`#kept-files button[data-file="${what}"]`, { timeout });
+      } else if (kind === 'reload') {
+        await page.reload();
+        mark = null;
+      } else if (kind === 'link') {
+        await waitForState(page, 'waiting', timeout, mark);
+        await page.click('#link');
+        await page.waitForSelector('#view-link-address[href]', { timeout });
+        const link = await page.getAttribute('#view-link-address', 'href');
+        result.links.push(link);
+        await page.goto(link);
+        mark = null;
+      } else if (kind === 'open-print') {
+        await waitForState(page, 'waiting', timeout, mark);
+        chosenFile = result.prints[what - 1].file;
+        chosen = false;
+        await Promise.all([page.waitForNavigation({ timeout }), page.click('#open-print')]);
+        chosenFile = null;
+        result.links.push(page.url());
+        mark = null;
+      } else if (kind === 'ended') {
+        await waitForState(page, 'ended', timeout, mark);
       } else if (kind === 'screenshot') {
         await waitForState(page, 'waiting', timeout, mark);
         await page.screenshot({ path: what });
@@ -238,6 +296,8 @@ async function runOne(context, plan, run) {
     result.state = await state(page);
     result.status = await page.evaluate(() => document.body.dataset.status ?? null);
     result.message = await page.textContent('#message');
+    result.module = await page.evaluate(() => document.body.dataset.module ?? null);
+    result.workers = await page.evaluate(() => document.body.dataset.workers ?? null);
   } catch (e) {
     result.error = String(e && e.message ? e.message : e).split('\n')[0];
     try {
@@ -258,12 +318,16 @@ export async function runPlan(plan) {
   try {
     const queue = plan.runs.slice();
     const results = [];
+    // Each run in a context of its own: what the page keeps in the browser's
+    // storage across reloads stays within the run.
     const worker = async () => {
-      const context = await browser.newContext({ acceptDownloads: true });
-      try {
-        for (let run = queue.shift(); run; run = queue.shift()) results.push(await runOne(context, plan, run));
-      } finally {
-        await context.close();
+      for (let run = queue.shift(); run; run = queue.shift()) {
+        const context = await browser.newContext({ acceptDownloads: true });
+        try {
+          results.push(await runOne(context, plan, run));
+        } finally {
+          await context.close();
+        }
       }
     };
     await Promise.all(Array.from({ length: Math.max(1, plan.parallel || 1) }, worker));
