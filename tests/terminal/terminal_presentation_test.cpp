@@ -436,7 +436,8 @@ TEST(TerminalPresentation, AnUnknownGraphicsSettingIsReportedAndTheTerminalAsked
 }
 
 // A message while the picture is shown goes to the bottom row, which the
-// picture leaves free; standard error, a terminal too, is held until restore.
+// picture leaves free, and whole, from the bottom up, over the picture's last
+// rows when it is longer; standard error, a terminal too, is held until restore.
 TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
   PseudoTerminal terminal;
   PseudoTerminal errors;
@@ -451,8 +452,11 @@ TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
   const std::string picture = terminal.take_until("\033[0m");
   EXPECT_FALSE(contains(picture, "\033[24;")) << "the bottom row stays free";
   pc.print_screen();
-  const std::string message = terminal.take_until("\033[2K" + program_name() + ": ");
-  EXPECT_TRUE(contains(message, "\033[24;1H\033[0m\033[2K" + program_name() + ": ")) << start_of(message);
+  const std::string message = terminal.take_until("directory");
+  EXPECT_TRUE(contains(message, "\033[23;1H\033[0m\033[2K" + program_name() +
+                                    ": cannot write screen print /nonexistent/screen-001.png: No such file or"
+                                    "\033[24;1H\033[0m\033[2Kdirectory"))
+      << start_of(message);
   pc.presentation().refresh(pc.monitor(), true);
   terminal.type("s");
   std::deque<KeyWord> keys;
@@ -486,14 +490,36 @@ TEST(TerminalPresentation, AMessageInTheDialogueOutlastsTheNextScreen) {
   EXPECT_TRUE(contains(sent, "\033[H\033[2J\0337" + row)) << start_of(sent);
 }
 
-TEST(TerminalPresentation, WithoutASpareRowTheMessageIsTheTitle) {
+// Without a spare row below the PC's 25, the message takes the terminal's last
+// rows all the same, and the text screen is drawn above it (down to the
+// cursor's row) as long as it lasts: text written meanwhile never scrolls
+// into it. Not in the title, which a multiplexer's status bar cuts short.
+TEST(TerminalPresentation, WithoutASpareRowTheMessageTakesTheLastRows) {
   Setting term("TERM", "xterm-256color");
-  PseudoTerminal terminal(80, 25);
-  Graphics graphics("truecolour");
-  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
-  pc.report("cannot read palette file");
-  const std::string sent = terminal.take_until("\033\\");
-  EXPECT_EQ(sent, "\033[22;0t\033]2;" + program_name() + ": cannot read palette file\033\\");
+  for (const int rows : {24, 25}) {
+    SCOPED_TRACE(rows);
+    PseudoTerminal terminal(80, rows);
+    Graphics graphics("truecolour");
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    for (int row = 1; row < 25; ++row) pc.console.write("row " + std::to_string(row) + "\n");
+    pc.console.write("\tEnter palette file name  ");
+    pc.presentation().refresh(pc.monitor(), true);
+    terminal.take_until("name  ");
+    pc.report("cannot read palette file \"x\": No such file or directory");
+    const std::string row = "\033[" + std::to_string(rows) + ";1H\033[0m\033[2K" + program_name() +
+                            ": cannot read palette file \"x\": No such file or directory\0338";
+    std::string sent = terminal.take_until(row);
+    EXPECT_FALSE(contains(sent, "\033]2;")) << start_of(sent);
+    // The text's last row (the cursor's) just above the message.
+    EXPECT_TRUE(contains(sent, "\033[" + std::to_string(rows - 1) + ";1H        Enter palette file name\033[" +
+                                   std::to_string(rows - 1) + ";34H\0337"))
+        << start_of(sent);
+    pc.console.write("\n");
+    sent = terminal.take_until(row);
+    EXPECT_TRUE(contains(sent, "\033[" + std::to_string(rows - 2) + ";1H        Enter palette file name\033[" +
+                                   std::to_string(rows - 1) + ";1H\0337"))
+        << "a new line moves the text up, above the message: " << start_of(sent);
+  }
 }
 
 // After a stop and continue, or a resize (the signal policy requests a redraw):
