@@ -10,6 +10,7 @@ job's stops and end."""
 
 import concurrent.futures
 import fcntl
+import itertools
 import os
 import pty
 import select
@@ -107,6 +108,7 @@ class Job:
         os.close(events_write)
         self.replies = os.fdopen(self.events_read)
         self.output = bytearray()
+        self.reading = threading.Lock()  # held from the moment output is seen until it is in self.output
         self.reader = threading.Thread(target=self._drain, daemon=True)
         self.reader.start()
         self.pid = int(self.reply("start").split()[1])
@@ -114,13 +116,17 @@ class Job:
 
     def _drain(self):
         while True:
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not chunk:
-                return
-            self.output += chunk
+            with self.reading:
+                try:
+                    readable, _, _ = select.select([self.master], [], [], 0)
+                    chunk = os.read(self.master, 65536) if readable else b""
+                except OSError:
+                    return
+                if readable and not chunk:
+                    return
+                self.output += chunk
+            if not readable:
+                select.select([self.master], [], [], 0.01)
 
     def reply(self, what):
         readable, _, _ = select.select([self.events_read], [], [], DEADLINE)
@@ -143,11 +149,13 @@ class Job:
         os.write(self.master, data)
 
     def drained(self):
-        quiet = 0
-        while quiet < 3:
-            readable, _, _ = select.select([self.master], [], [], 0.002)
-            quiet = 0 if readable else quiet + 1
-        return bytes(self.output)
+        """The output once everything written so far is in it (the job stopped or waiting)."""
+        while True:
+            with self.reading:
+                readable, _, _ = select.select([self.master], [], [], 0)
+                if not readable:
+                    return bytes(self.output)
+            time.sleep(0.002)
 
     def close(self):
         for pid in (self.pid, self.shell):
@@ -312,6 +320,7 @@ def test_termination_signals_end_the_program_while_output_is_stalled():
 # ------------------------------------------------------------------ tmux: the prompt after the end, messages
 
 COLUMNS, ROWS = 80, 24
+PANES = itertools.count()
 
 
 class Pane:
@@ -320,7 +329,7 @@ class Pane:
 
     def __init__(self, script, env_extra=None):
         self.directory = ec.new_directory()
-        self.socket = "cplane-endings-%d-%d" % (os.getpid(), threading.get_ident())
+        self.socket = "cplane-endings-%d-%d" % (os.getpid(), next(PANES))  # a server of its own each
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "CPLANE_KEYS",
                                  "CPLANE_TERMINAL_GRAPHICS", "COLORTERM")}
