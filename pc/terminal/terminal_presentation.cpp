@@ -291,6 +291,7 @@ int TerminalPresentation::text_message_height(const TerminalSize& size) const {
 // where it was.
 void TerminalPresentation::append_text_message(const TerminalSize& size) {
   if (!text_message_lasts()) return;
+  note_erase_below_at_end(true);  // the shell's lines after the end are not written over it
   output_ += "\0337";
   append_bottom_rows(output_, size, rows_of_message(text_message_, size));
   output_ += "\0338";
@@ -404,6 +405,7 @@ void TerminalPresentation::screen_cleared() {
   }
   output_ += clear_text_screen;
   sent_to_main_screen("\n");
+  note_erase_below_at_end(false);
   append_text_message(terminal_size(out_fd_));
   send();
 }
@@ -419,12 +421,16 @@ void TerminalPresentation::redraw_text(const Console& console) {
   const int first = std::max(0, console.cursor_row() + 1 - text_rows);
   const int last = std::min(Console::rows, first + text_rows);
   output_ += "\033[0m";
-  output_ += clear_text_screen;
-  for (int row = first; row < last; ++row) {
-    std::string_view text = console.row_text(row);
+  // Above a message the rows are cleared one by one: it is drawn again with
+  // each change of the text, and a whole clear would flicker.
+  if (!covered) output_ += clear_text_screen;
+  note_erase_below_at_end(false);
+  for (int row = first; row < first + text_rows; ++row) {
+    std::string_view text = row < last ? console.row_text(row) : std::string_view();
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.empty()) continue;
+    if (text.empty() && !covered) continue;
     append_cursor_position(output_, 0, row - first);
+    if (covered) output_ += "\033[2K";
     append_text(output_, text);
   }
   append_cursor_position(output_, console.cursor_col(), console.cursor_row() - first);

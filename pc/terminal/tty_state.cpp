@@ -35,6 +35,7 @@ std::atomic<bool> alternate_active{false};
 std::atomic<bool> mouse_active{false};
 std::atomic<bool> title_pushed{false};
 std::atomic<bool> line_started{true};
+std::atomic<bool> erase_below{false};
 std::atomic<unsigned> handovers{0};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -118,6 +119,7 @@ void note_title_saved(bool saved) { title_pushed.store(saved); }
 bool title_saved_noted() { return title_pushed.load(); }
 bool alternate_screen_active() { return alternate_active.load(); }
 void note_line_start(bool at_start) { line_started.store(at_start); }
+void note_erase_below_at_end(bool erase) { erase_below.store(erase); }
 unsigned terminal_handovers() { return handovers.load(); }
 
 namespace {
@@ -140,6 +142,7 @@ bool hand_back(bool ending) {
   static const char mouse_off[] = "\033[?1006l\033[?1000l";
   static const char title_back[] = "\033[23;0t";  // xterm's title stack
   static const char line_end[] = "\r\n";
+  static const char erase_rows_below[] = "\033[J";
   const int twin = output_twin.load();
   const int to = twin >= 0 ? twin : tty_fd;
   const long long deadline = monotonic_ms() + restore_patience_ms;
@@ -155,6 +158,7 @@ bool hand_back(bool ending) {
   if (alternate) send(leave_alternate, sizeof leave_alternate - 1);
   send(reset, sizeof reset - 1);
   if (ending && !line_started.exchange(true)) send(line_end, sizeof line_end - 1);
+  if (ending && erase_below.exchange(false)) send(erase_rows_below, sizeof erase_rows_below - 1);
   // Output still queued is not waited for when the terminal stopped taking it.
   while (tcsetattr(tty_fd, taken ? TCSADRAIN : TCSANOW, &saved_settings) < 0 && errno == EINTR) {
   }

@@ -48,6 +48,9 @@ bool title_saved_noted();
 // that the end of the program leaves the shell a fresh line (a line break is
 // written when it does not).
 void note_line_start(bool at_start);
+// Notes that the main screen holds rows below the cursor that the program drew
+// (a message on its bottom rows): the end of the program erases them.
+void note_erase_below_at_end(bool erase);
 
 // How many times the terminal was handed back for a stop: output begun before
 // a hand-back is not finished after it (the screen is drawn anew instead).
@@ -55,7 +58,8 @@ unsigned terminal_handovers();
 
 // Ends a sequence cut short, turns mouse reports off, puts the user's title
 // back, leaves the alternate screen if active, resets colours, shows the
-// cursor, ends a line left unfinished and applies the saved settings. Does
+// cursor, ends a line left unfinished, erases the rows below it that the
+// program drew (note_erase_below_at_end) and applies the saved settings. Does
 // nothing when raw mode is not on, so it may be called any number of times.
 // When the terminal takes no output, the sequences are given up after a
 // second and the settings are applied all the same.

@@ -511,13 +511,14 @@ TEST(TerminalPresentation, WithoutASpareRowTheMessageTakesTheLastRows) {
     std::string sent = terminal.take_until(row);
     EXPECT_FALSE(contains(sent, "\033]2;")) << start_of(sent);
     // The text's last row (the cursor's) just above the message.
-    EXPECT_TRUE(contains(sent, "\033[" + std::to_string(rows - 1) + ";1H        Enter palette file name\033[" +
-                                   std::to_string(rows - 1) + ";34H\0337"))
+    const std::string above = "\033[" + std::to_string(rows - 1) + ";1H\033[2K";
+    EXPECT_TRUE(contains(sent, above + "        Enter palette file name\033[" + std::to_string(rows - 1) + ";34H\0337"))
         << start_of(sent);
+    EXPECT_FALSE(contains(sent, "\033[2J")) << "the rows are cleared one by one, without a flicker";
     pc.console.write("\n");
     sent = terminal.take_until(row);
-    EXPECT_TRUE(contains(sent, "\033[" + std::to_string(rows - 2) + ";1H        Enter palette file name\033[" +
-                                   std::to_string(rows - 1) + ";1H\0337"))
+    EXPECT_TRUE(contains(sent, "\033[" + std::to_string(rows - 2) + ";1H\033[2K        Enter palette file name" +
+                                   above + "\033[" + std::to_string(rows - 1) + ";1H\0337"))
         << "a new line moves the text up, above the message: " << start_of(sent);
   }
 }
@@ -611,6 +612,62 @@ TEST(TerminalPresentation, MouseReportsWhileThePictureIsShownAreClicks) {
   clicks.clear();
   pc.presentation().fetch_clicks(clicks);
   EXPECT_TRUE(keys.empty() && clicks.empty()) << "no click without the picture";
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the program leaves the cursor at the start of a line, so that the
+// shell's prompt and the messages after it begin on lines of their own; a line
+// already ended gets no empty one.
+TEST(TerminalPresentation, TheEndLeavesTheShellAFreshLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool line_break;
+  };
+  const Case cases[] = {
+      {"at a prompt", "\tEnter range  ", true},
+      {"after an echoed answer", "\tEnter range  3\n", false},
+      {"after a carriage return", "abc\r", false},
+      {"a backspace stays on the line", "\tEnter range  3\b", true},
+      {"a bell moves nothing", "ab\n\a", false},
+  };
+  for (const Case& c : cases) {
+    PseudoTerminal terminal;
+    Graphics graphics("truecolour");
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    pc.console.write(c.text);
+    pc.presentation().restore();
+    ASSERT_EQ(write(terminal.slave(), "#", 1), 1);  // as the shell's prompt
+    const std::string end = terminal.take_until("#");
+    EXPECT_TRUE(contains(end, c.line_break ? "\033[?25h\r\n#" : "\033[?25h#")) << c.what << ": " << start_of(end);
+  }
+  // A cleared screen puts the cursor at the top left.
+  PseudoTerminal terminal;
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.console.write("abc");
+  pc.console.clear();
+  pc.presentation().restore();
+  ASSERT_EQ(write(terminal.slave(), "#", 1), 1);
+  EXPECT_TRUE(contains(terminal.take_until("#"), "\033[?25h#"));
+}
+
+// A message drawn on the main screen's bottom rows is erased at the end, so
+// that the lines the shell writes next do not mix with what is left of it.
+TEST(TerminalPresentation, TheEndErasesAMessageBelowTheCursor) {
+  PseudoTerminal terminal(80, 24);
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.console.write("\tEnter range  ");
+  pc.presentation().refresh(pc.monitor(), true);
+  pc.report("cannot read palette file");
+  terminal.take_until("\0338");
+  pc.presentation().restore();
+  const std::string end = terminal.take_until("\033[J");
+  EXPECT_TRUE(contains(end, "\033[?25h\r\n\033[J")) << start_of(end);
 }
 
 }  // namespace
