@@ -13,6 +13,7 @@ import fcntl
 import itertools
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -211,7 +212,9 @@ def test_a_job_in_the_background_never_touches_the_terminal():
         before = job.settings()
         wait_until(lambda: b"SELECT GRAPHICS MODE" in job.output, "%s: the first menu never came" % what)
         job.type(tr.xterm_keys(*tr.TERMINAL_DIALOGUE))
-        wait_until(lambda: b"\x1b[?1049h" in job.output, "%s: the picture never came" % what)
+        # The picture done (the title says so): keys typed while it is drawn
+        # are not kept, as on the PC.
+        wait_until(lambda: re.search(rb"\x1b\]2;[^\x1b]*done", job.output), "%s: the picture never came" % what)
         job.type(b"\x1a")  # Ctrl-Z
         job.command("wait")
         reply = job.reply(what)
@@ -388,7 +391,7 @@ def kill_program(number):
     return lambda pane: os.kill(pane.program_pid(), number)
 
 
-# (what, the answers before the moment, what is shown then (None: the picture; "": anything),
+# (what, the answers before the moment, what is shown then (None: the picture done; "": anything),
 #  the ending, the status, a line the end must show whole)
 FRESH_LINE_CASES = [
     ("Ctrl-C at the range prompt", ["0", "0", "-0.5", "0"], "Enter range", lambda pane: pane.keys("C-c"), 130,
@@ -407,8 +410,8 @@ def fresh_line_case(case):
     try:
         pane.wait_for(lambda text: "SELECT GRAPHICS MODE" in text, "%s: the first menu never came" % what)
         at_prompt(answers)(pane)
-        if prompt is None:
-            wait_until(lambda: pane.tmux("display-message", "-p", "-t", "main", "#{alternate_on}").strip() == "1",
+        if prompt is None:  # the picture done, as the title says: keys typed while it is drawn are not kept
+            wait_until(lambda: "done" in pane.tmux("display-message", "-p", "-t", "main", "#{pane_title}"),
                        "%s: the picture never came" % what)
         elif prompt:
             pane.wait_for(lambda text: prompt in text, "%s: no prompt %r" % (what, prompt))
