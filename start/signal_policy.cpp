@@ -43,6 +43,10 @@ constexpr int ending_signals[] = {
     SIGSTKFLT,
 };
 
+// Signals whose default action stops the process: the keyboard's stop, and
+// the terminal's for a background job that reads or writes.
+constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 pthread_t main_thread;
 
 void restore_terminal() {
@@ -97,6 +101,15 @@ extern "C" void on_stop(int signal_number) {
 #endif
 }
 
+extern "C" void on_continue(int signal_number) {
+  if (passed_to_main_thread(signal_number)) return;
+#ifdef CPLANE_HAVE_TERMINAL
+  // Also after a stop that on_stop did not see (SIGSTOP), or one whose
+  // continue left the job in the background.
+  take_terminal_after_stop();
+#endif
+}
+
 extern "C" void on_redraw(int signal_number) {
   if (passed_to_main_thread(signal_number)) return;
 #ifdef CPLANE_HAVE_TERMINAL
@@ -121,8 +134,8 @@ void install(int signal_number, void (*handler)(int)) {
 void install_signal_policy() {
   main_thread = pthread_self();
   for (int s : ending_signals) install(s, on_ending);
-  install(SIGTSTP, on_stop);
-  install(SIGCONT, on_redraw);
+  for (int s : stop_signals) install(s, on_stop);
+  install(SIGCONT, on_continue);
   install(SIGWINCH, on_redraw);
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;

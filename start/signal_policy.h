@@ -4,8 +4,10 @@
 //    (raw mode off, main screen, cursor shown, colours reset), then is raised
 //    again with its default action, so that the shell sees the signal. A
 //    window needs nothing: the display server cleans up after the process.
-//  - SIGTSTP hands the terminal back and stops; SIGCONT takes it again and asks
-//    for the screen to be drawn again, as SIGWINCH does.
+//  - SIGTSTP (and SIGTTIN, SIGTTOU) hands the terminal back and stops;
+//    SIGCONT takes it again, when the program is the terminal's foreground,
+//    and asks for the screen to be drawn again, as SIGWINCH does. In the
+//    background the terminal is not touched (pc/terminal/tty_state.h).
 //  - SIGPIPE is ignored: a write to a closed pipe fails (EPIPE) and is reported.
 // The handlers call only async-signal-safe functions. Those not caused by a
 // thread's own fault are handed to the main thread, which writes to the

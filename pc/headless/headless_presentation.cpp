@@ -29,6 +29,19 @@ struct StandardOutput {
     if (!failure.empty()) return;
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) failed();
+    for (char c : text) {
+      if (c == '\n' || c == '\r') {
+        line_start = true;
+      } else if (c != '\f' && c != '\a') {  // a form feed moves down, not to the line's start
+        line_start = false;
+      }
+    }
+  }
+  // On a terminal, the user's shell prompt and the messages after the run
+  // start on a line of their own; text for a file or a pipe stays as written.
+  void finish_line() {
+    if (line_start || !isatty(STDOUT_FILENO)) return;
+    write("\n");
   }
   void flush() {
     if (!failure.empty()) return;
@@ -37,6 +50,7 @@ struct StandardOutput {
   }
   void failed() { failure = std::strerror(errno != 0 ? errno : EIO); }
   std::string failure;
+  bool line_start = true;
 };
 
 class StandardOutputPresentation final : public HeadlessPresentation {
@@ -45,7 +59,10 @@ class StandardOutputPresentation final : public HeadlessPresentation {
       : HeadlessPresentation(
             std::move(keys), [out](std::string_view text) { out->write(text); }, [out] { out->flush(); }),
         out_(std::move(out)) {}
-  void restore() override { out_->flush(); }
+  void restore() override {
+    out_->finish_line();
+    out_->flush();
+  }
   std::string lost_output() const override { return out_->failure; }
 
  private:

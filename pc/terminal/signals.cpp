@@ -13,10 +13,13 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-void hand_back_terminal_for_stop() { raw_before_stop.store(suspend_tty()); }
+void hand_back_terminal_for_stop() {
+  // A second stop before the terminal was taken again keeps the first one's note.
+  if (suspend_tty()) raw_before_stop.store(true);
+}
 
 void take_terminal_after_stop() {
-  if (raw_before_stop.exchange(false)) resume_tty();
+  if (raw_before_stop.load() && resume_tty()) raw_before_stop.store(false);
   request_redraw();
 }
 

@@ -4,10 +4,12 @@
 #pragma once
 
 // Before the process stops: the terminal is handed back as it was found
-// (restore_tty), and whether it was taken is remembered for the continue.
+// (suspend_tty), and whether it was taken is remembered for the continue.
 void hand_back_terminal_for_stop();
-// After the process continues: raw mode again if it was on before the stop,
-// and a redraw requested.
+// After the process continues: raw mode again if it was on before the stop
+// and the process group is the terminal's foreground (continued by `bg`, it
+// stays handed back until a later continue finds it there), and a redraw
+// requested.
 void take_terminal_after_stop();
 
 // Notes that the screen must be drawn again (after a resize or a continue).

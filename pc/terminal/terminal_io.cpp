@@ -1,16 +1,36 @@
 #include "pc/terminal/terminal_io.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "pc/signals_held.h"
-#include "pc/write_all.h"
+#include "pc/terminal/tty_state.h"
 
 bool write_fully(int fd, std::string_view text) {
-  SignalsHeld held;  // a stop or an end restores the terminal between sequences, never inside one
-  return write_all(fd, text.data(), text.size()) == 0;
+  const unsigned handovers = terminal_handovers();
+  const int out = terminal_output_fd(fd);
+  size_t done = 0;
+  while (done < text.size()) {
+    wait_for_foreground(fd);
+    {
+      SignalsHeld held;  // a stop or an end restores the terminal between writes, never inside one
+      if (terminal_handovers() != handovers) return true;
+      const ssize_t written = write(out, text.data() + done, text.size() - done);
+      if (written > 0) {
+        done += static_cast<size_t>(written);
+        continue;
+      }
+      if (written == 0) return false;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    }
+    struct pollfd room = {out, POLLOUT, 0};
+    if (poll(&room, 1, -1) < 0 && errno != EINTR) return false;
+  }
+  return true;
 }
 
 void append_cursor_position(std::string& out, int column, int row) {

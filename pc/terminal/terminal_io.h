@@ -1,10 +1,15 @@
-// Small blocking helpers over the terminal's file descriptors.
+// Small helpers over the terminal's file descriptors.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 // Writes all of `text`, retrying after signals; false when the terminal is gone.
+// Never in the background: the program waits, stopped, until it is the
+// foreground again (wait_for_foreground). While the terminal takes no output
+// the program waits with every signal deliverable, so that an end or a stop
+// is not held up; text begun before a stop handed the terminal back is left
+// unfinished (the screen is drawn anew after the continue).
 bool write_fully(int fd, std::string_view text);
 
 // Appends the sequence that moves the cursor to the 0-based (`column`, `row`).

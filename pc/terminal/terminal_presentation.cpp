@@ -1,5 +1,6 @@
 #include "pc/terminal/terminal_presentation.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "pc/terminal/graphics_screen.h"
 #include "pc/terminal/mouse_reports.h"
 #include "pc/terminal/kitty_image.h"
+#include "pc/terminal/message_rows.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminal_io.h"
 #include "pc/terminal/terminal_keys.h"
@@ -37,9 +39,9 @@ constexpr std::chrono::milliseconds half_block_interval{40};
 constexpr std::chrono::milliseconds image_interval{200};
 // A second press on the same cell within this time is a double click.
 constexpr std::chrono::milliseconds double_click_time{400};
-// A message in the dialogue stays on its row through the screens that follow
-// for this long.
-constexpr std::chrono::seconds text_message_time{15};
+// A message in the dialogue stays on its rows through the screens that follow
+// for this long; one that covers the text or the picture is taken away then.
+constexpr std::chrono::seconds message_time{15};
 // Least time between two titles: the state changes with every row drawn. A
 // state held back is sent at the next refresh after it, or at once when urgent.
 constexpr std::chrono::milliseconds title_interval{100};
@@ -148,17 +150,36 @@ std::string one_line(std::string_view line, int columns) {
   return shown;
 }
 
-// Appends what replaces the terminal's bottom row with `line`.
-void append_bottom_row(std::string& out, const TerminalSize& size, std::string_view line) {
-  append_cursor_position(out, 0, size.rows - 1);
-  out += "\033[0m\033[2K";
-  out += one_line(line, size.columns);
+// Whether the text sent leaves the cursor at the start of a line; `before`
+// when it holds nothing that moves the cursor.
+bool line_start_after(std::string_view sent, bool before) {
+  for (auto c = sent.rbegin(); c != sent.rend(); ++c) {
+    if (*c == '\n' || *c == '\r') return true;
+    if (static_cast<unsigned char>(*c) >= 0x20 || *c == '\t' || *c == '\b') return false;
+  }
+  return before;
+}
+
+// Appends what replaces the terminal's bottom rows with `rows`.
+void append_bottom_rows(std::string& out, const TerminalSize& size, const std::vector<std::string>& rows) {
+  const int first = size.rows - static_cast<int>(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    append_cursor_position(out, 0, first + static_cast<int>(i));
+    out += "\033[0m\033[2K";
+    out += rows[i];
+  }
+}
+
+// The rows a message takes at this size: all but one of the terminal's at most.
+std::vector<std::string> rows_of_message(std::string_view line, const TerminalSize& size) {
+  return message_rows(line, size.columns, size.rows - 1);
 }
 
 class TerminalPresentation final : public Presentation {
  public:
   TerminalPresentation(int in_fd, int out_fd, GraphicsChoice choice, const ProbeAnswers& answers)
-      : out_fd_(out_fd),
+      : in_fd_(in_fd),
+        out_fd_(out_fd),
         keys_(in_fd, answers.typed),
         screen_(choice, answers.cell_width > 0 ? answers.cell_width : 8,
                 answers.cell_height > 0 ? answers.cell_height : 16, {answers.sixel_width, answers.sixel_height}),
@@ -181,6 +202,11 @@ class TerminalPresentation final : public Presentation {
     write_fully(out_fd_, output_);
     output_.clear();
   }
+  // Notes where the main screen's cursor stands after text sent to it.
+  void sent_to_main_screen(std::string_view text) {
+    line_start_ = line_start_after(text, line_start_);
+    note_line_start(line_start_);
+  }
   void follow_text_mode();
   void enter_graphics();
   void leave_graphics();
@@ -188,10 +214,21 @@ class TerminalPresentation final : public Presentation {
   void redraw_text(const Console& console);
   bool redraw_requested();
   void set_title(std::string_view title);
-  void append_text_message();
+  void append_text_message(const TerminalSize& size);
   bool text_message_lasts() const { return !text_message_.empty() && Clock::now() < text_message_until_; }
+  int text_message_height(const TerminalSize& size) const;
+  bool text_message_covers(const TerminalSize& size) const {
+    const int height = text_message_height(size);
+    return height > 0 && height > size.rows - Console::rows;
+  }
+  void show_graphics_message();
+  int free_rows_below_picture() const;
+  void take_covering_messages_away();
+  std::optional<Clock::time_point> covering_message_end() const;
+  bool wait_for_input_until(Clock::time_point end) const;
   void take_mouse_reports();
 
+  int in_fd_;
   int out_fd_;
   TerminalKeys keys_;
   GraphicsScreen screen_;
@@ -211,9 +248,17 @@ class TerminalPresentation final : public Presentation {
   std::string title_;
   bool title_pending_ = false;  // title_ is not shown yet
   Clock::time_point last_title_{};
-  std::string graphics_message_;  // on the alternate screen's bottom row while the picture is shown
-  std::string text_message_;      // on the main screen's row below the PC's 25, for a while
+  // On the alternate screen's bottom rows while the picture is shown; for a
+  // while only, when it needs more rows than the picture leaves free.
+  std::string graphics_message_;
+  bool graphics_message_covers_ = false;
+  Clock::time_point graphics_message_until_{};
+  // On the main screen's bottom rows for a while: below the PC's 25 where the
+  // terminal has room, else with the text screen drawn above it.
+  std::string text_message_;
+  bool text_message_covered_ = false;  // the text screen was drawn above it
   Clock::time_point text_message_until_{};
+  bool line_start_ = true;  // the main screen's cursor stands at the start of a line
   std::vector<PointerClick> clicks_;
   std::optional<MouseReport> last_press_;
   Clock::time_point last_press_time_{};
@@ -230,6 +275,7 @@ bool TerminalPresentation::redraw_requested() {
 bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
   for (;;) {
     if (monitor_ && (wait || redraw_requested())) refresh(*monitor_, true);
+    if (const auto end = covering_message_end(); wait && end && !wait_for_input_until(*end)) continue;
     const TerminalKeys::Result result = keys_.read(keys, wait);
     take_mouse_reports();
     switch (result) {
@@ -288,14 +334,34 @@ void TerminalPresentation::show_status(std::string_view status) {
   if (!title_pending_) set_title(title_);
 }
 
-// The message's row in the dialogue: the terminal's last, when it lies below
-// the PC's 25 rows; the cursor stays where it was.
-void TerminalPresentation::append_text_message() {
-  const TerminalSize size = terminal_size(out_fd_);
-  if (size.rows <= Console::rows) return;
+int TerminalPresentation::text_message_height(const TerminalSize& size) const {
+  if (!text_message_lasts()) return 0;
+  return static_cast<int>(rows_of_message(text_message_, size).size());
+}
+
+// The message's rows in the dialogue: the terminal's last; the cursor stays
+// where it was.
+void TerminalPresentation::append_text_message(const TerminalSize& size) {
+  if (!text_message_lasts()) return;
+  note_erase_below_at_end(true);  // the shell's lines after the end are not written over it
   output_ += "\0337";
-  append_bottom_row(output_, size, text_message_);
+  append_bottom_rows(output_, size, rows_of_message(text_message_, size));
   output_ += "\0338";
+}
+
+// The rows the terminal has below the picture, the bottom one among them.
+int TerminalPresentation::free_rows_below_picture() const {
+  const TerminalSize& size = screen_.size();
+  const auto& placement = screen_.placement();
+  if (!placement) return 1;
+  const int picture_rows = (placement->height + placement->cell_height - 1) / placement->cell_height;
+  return std::max(size.rows - placement->row - picture_rows, 1);
+}
+
+void TerminalPresentation::show_graphics_message() {
+  const TerminalSize& size = screen_.size();
+  if (size.rows < 2 || graphics_message_.empty()) return;  // no row beside the picture
+  append_bottom_rows(output_, size, rows_of_message(graphics_message_, size));
 }
 
 void TerminalPresentation::show_message(std::string_view line) {
@@ -303,19 +369,59 @@ void TerminalPresentation::show_message(std::string_view line) {
   if (graphics_shown_) {
     graphics_message_ = line;
     const TerminalSize& size = screen_.size();
-    if (size.rows < 2) return;  // no row beside the picture
-    append_bottom_row(output_, size, graphics_message_);
+    graphics_message_covers_ =
+        static_cast<int>(rows_of_message(graphics_message_, size).size()) > free_rows_below_picture();
+    graphics_message_until_ = Clock::now() + message_time;
+    show_graphics_message();
     send();
     return;
   }
   text_message_ = line;
-  text_message_until_ = Clock::now() + text_message_time;
-  if (terminal_size(out_fd_).rows > Console::rows) {
-    append_text_message();
-    send();
-  } else if (titles_) {
-    set_title(line);  // until the next status
+  text_message_until_ = Clock::now() + message_time;
+  const TerminalSize size = terminal_size(out_fd_);
+  if (size.rows < 2) {
+    if (titles_) set_title(line);  // no row for it: the title, until the next status
+    return;
   }
+  if (text_message_covers(size) && monitor_) {
+    redraw_text(monitor_->console());
+  } else {
+    append_text_message(size);
+    if (text_message_covers(size)) redraw_ = true;  // the text is laid out above it at the first refresh
+  }
+  send();
+}
+
+// A message that covers the text or the picture is taken away once its time
+// is up, and what it covered is drawn again.
+void TerminalPresentation::take_covering_messages_away() {
+  const auto now = Clock::now();
+  if (graphics_message_covers_ && now >= graphics_message_until_) {
+    graphics_message_.clear();
+    graphics_message_covers_ = false;
+    if (graphics_shown_) redraw_ = true;
+  }
+  if (text_message_covered_ && !text_message_lasts()) {
+    text_message_.clear();
+    text_message_covered_ = false;
+    if (!graphics_shown_) redraw_ = true;
+  }
+}
+
+std::optional<Clock::time_point> TerminalPresentation::covering_message_end() const {
+  std::optional<Clock::time_point> end;
+  if (graphics_message_covers_) end = graphics_message_until_;
+  if (text_message_covered_ && (!end || text_message_until_ < *end)) end = text_message_until_;
+  return end;
+}
+
+// Waits until a key can be read or `end` has come, but never longer than a
+// lone Esc waits for what follows it; false when the wait ended without input.
+bool TerminalPresentation::wait_for_input_until(Clock::time_point end) const {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+  const auto wait = std::clamp(left, std::chrono::milliseconds(0), TerminalKeys::lone_esc_wait);
+  struct pollfd input = {in_fd_, POLLIN, 0};
+  return poll(&input, 1, static_cast<int>(wait.count())) > 0;
 }
 
 // Text is written only while the text screen is shown; the PC may have left
@@ -330,7 +436,16 @@ void TerminalPresentation::text_written(std::string_view text) {
     append_text(held_text_, text, partial_character_);
     return;
   }
-  append_text(output_, text, partial_character_);
+  const bool was_covered = text_message_covered_;
+  take_covering_messages_away();
+  const bool uncovered = was_covered && !text_message_covered_;
+  if (monitor_ && (uncovered || text_message_covers(terminal_size(out_fd_)))) {
+    // Written as it comes, the text would scroll into the message's rows.
+    redraw_text(monitor_->console());
+  } else {
+    append_text(output_, text, partial_character_);
+    sent_to_main_screen(text);
+  }
   send();
 }
 
@@ -343,36 +458,49 @@ void TerminalPresentation::screen_cleared() {
   }
   output_ += clear_text_screen;
   partial_character_.clear();
-  if (text_message_lasts()) append_text_message();
+  sent_to_main_screen("\n");
+  note_erase_below_at_end(false);
+  append_text_message(terminal_size(out_fd_));
   send();
 }
 
 // The text screen as the PC holds it: its rows (the last ones the terminal has
-// room for, down to the cursor's) and the cursor.
+// room for, down to the cursor's, above a message that would cover them) and
+// the cursor.
 void TerminalPresentation::redraw_text(const Console& console) {
   const TerminalSize size = terminal_size(out_fd_);
-  const int first = std::max(0, console.cursor_row() + 1 - size.rows);
-  const int last = std::min(Console::rows, first + size.rows);
+  const bool covered = text_message_covers(size);
+  if (covered) text_message_covered_ = true;
+  const int text_rows = covered ? size.rows - text_message_height(size) : size.rows;
+  const int first = std::max(0, console.cursor_row() + 1 - text_rows);
+  const int last = std::min(Console::rows, first + text_rows);
   output_ += "\033[0m";
-  output_ += clear_text_screen;
-  for (int row = first; row < last; ++row) {
-    std::string_view text = console.row_text(row);
+  // Above a message the rows are cleared one by one: it is drawn again with
+  // each change of the text, and a whole clear would flicker.
+  if (!covered) output_ += clear_text_screen;
+  note_erase_below_at_end(false);
+  for (int row = first; row < first + text_rows; ++row) {
+    std::string_view text = row < last ? console.row_text(row) : std::string_view();
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.empty()) continue;
+    if (text.empty() && !covered) continue;
     append_cursor_position(output_, 0, row - first);
+    if (covered) output_ += "\033[2K";
     std::string partial;
     append_text(output_, text, partial);
     if (!partial.empty()) append_character(output_, partial);
   }
   partial_character_.clear();
   append_cursor_position(output_, console.cursor_col(), console.cursor_row() - first);
-  if (text_message_lasts()) append_text_message();
+  line_start_ = console.cursor_col() == 0;
+  note_line_start(line_start_);
+  append_text_message(size);
 }
 
 void TerminalPresentation::enter_graphics() {
   graphics_shown_ = true;
   redraw_ = true;
   graphics_message_.clear();
+  graphics_message_covers_ = false;
 }
 
 void TerminalPresentation::leave_graphics() {
@@ -384,6 +512,8 @@ void TerminalPresentation::leave_graphics() {
     redraw_text(monitor_->console());  // it holds the text written meanwhile
   } else {
     output_ += held_text_;
+    if (held_text_.starts_with(clear_text_screen)) sent_to_main_screen("\n");
+    sent_to_main_screen(held_text_);
   }
   held_text_.clear();
   text_stale_ = false;
@@ -401,17 +531,16 @@ void TerminalPresentation::draw(const Monitor& monitor) {
     output_ += mouse_reports_on;
     note_mouse_reports(true);
     screen_.set_size(terminal_size(out_fd_));
-    if (!graphics_message_.empty()) {
-      const std::string message = graphics_message_;
-      show_message(message);
-    }
   }
   const VideoAdapter& video = monitor.video();
   const bool adapter_changed = video.changes() != drawn_changes_ || video.mode() != drawn_mode_;
-  if (redraw_ || adapter_changed || monitor.shown() == Shown::hercules) {
+  const bool picture_sent = redraw_ || adapter_changed || monitor.shown() == Shown::hercules;
+  if (picture_sent) {
     capture_frame(monitor, monitor.phosphor(), frame_);
     screen_.draw(frame_.picture, output_);
   }
+  // Over the picture, the message is drawn again on what the picture sent.
+  if (redraw_ || (picture_sent && graphics_message_covers_)) show_graphics_message();
   send();
   drawn_changes_ = video.changes();
   drawn_mode_ = video.mode();
@@ -426,6 +555,7 @@ void TerminalPresentation::refresh(const Monitor& monitor, bool urgent) {
     set_title(title_);
   }
   redraw_requested();
+  take_covering_messages_away();
   if (monitor.shown() == Shown::text) {
     if (graphics_shown_) leave_graphics();
     if (redraw_) {
@@ -467,7 +597,9 @@ std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_f
   if (!isatty(in_fd) || !isatty(out_fd))
     throw std::runtime_error("the terminal presentation needs a terminal on standard input and output");
   const auto forced = forced_graphics_from_environment();
+  wait_for_foreground(in_fd);  // started in the background: the terminal is the shell's until `fg`
   if (!enter_raw_mode(in_fd)) throw std::runtime_error("cannot put the terminal into raw mode");
+  open_terminal_output(out_fd);
   ProbeAnswers answers;
   if (!forced) {
     // The user's title is saved before any query, so that a terminal that

@@ -2,7 +2,7 @@
 // text, graphics in the alternate screen (sixel, the kitty graphics protocol or
 // colour half blocks), keys read in raw mode and decoded from escape sequences,
 // clicks on the picture from the terminal's mouse reports, the program's state
-// in the terminal's title, and messages on a row outside the PC's screen.
+// in the terminal's title, and messages whole on the terminal's bottom rows.
 #pragma once
 
 #include <memory>

@@ -559,8 +559,8 @@ def test_terminal_restored():
 
 def test_control_bytes_of_a_name_in_the_terminal():
     """A name with C1 controls, typed in the terminal: neither its echo nor the
-    message (in the title, as the terminal has no row below the PC's 25) nor
-    standard error carries a control; what reaches the terminal is UTF-8."""
+    message (on the terminal's bottom rows, wrapped between words) nor standard
+    error carries a control; what reaches the terminal is UTF-8."""
     what = "terminal, a palette file name with C1 controls"
     shown = 'cplane: cannot read palette file "\\x9B2J\\x9C\\xC2\\x9Bx\\xC2\\x9C": No such file or directory'
     t = tr.TerminalRun(ref.X87, threads_all=True)
@@ -580,7 +580,7 @@ def test_control_bytes_of_a_name_in_the_terminal():
         raise ec.Failure("%s: not UTF-8 at byte %d: %r" % (what, e.start, bytes(t.output)[e.start - 20:e.start + 20]))
     c1 = [c for c in sent if 0x80 <= ord(c) <= 0x9F]
     ec.check(not c1, "%s: C1 controls sent: %r" % (what, c1))
-    ec.check("\x1b]2;" + shown + "\x1b\\" in sent, "%s: the message is not the title" % what)
+    ec.check('"\\x9B2J\\x9C\\xC2\\x9Bx\\xC2\\x9C"' in sent, "%s: the name is not shown escaped" % what)
     ec.check("\ufffd2J\ufffd\ufffd\ufffdx" in sent, "%s: the echo is not the name with U+FFFD" % what)
 
 

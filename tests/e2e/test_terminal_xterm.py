@@ -60,17 +60,19 @@ class XTermRun:
         env.update({"DISPLAY": server.display, "CPLANE_DISPLAY": "terminal"})
         script = "printf '\\033]2;%s\\033\\\\'; \"$0\"; echo $? > %s; exec sleep %d" % (
             USER_TITLE, self.status_file, 3 * LONG)
+        self.log = open(os.path.join(self.directory, "xterm.log"), "w+b")
         self.process = subprocess.Popen(
             ["xterm", *options, "-e", "sh", "-c", script, os.path.abspath(PROGRAMS[ref.X87])],
-            cwd=self.directory, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            cwd=self.directory, env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = self._find_window()
         x_tool(server, "xdotool", "windowfocus", "--sync", self.window)
 
     def _find_window(self):
         deadline = time.monotonic() + LONG
         while time.monotonic() < deadline:
-            check(self.process.poll() is None, "xterm ended with status %s" % self.process.returncode)
+            if self.process.poll() is not None:
+                self.log.seek(0)
+                check(False, "xterm ended with status %s: %r" % (self.process.returncode, self.log.read()[-2000:]))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
                                    env=dict(os.environ, DISPLAY=self.server.display),
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.split()

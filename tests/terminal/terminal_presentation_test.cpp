@@ -221,7 +221,10 @@ TEST(TerminalPresentation, TypedTextIsSentAsUtf8WithoutC1Controls) {
     pc.console.write("[");
     for (char byte : c.typed) pc.console.write(std::string_view(&byte, 1));
     pc.console.write("]");
-    EXPECT_EQ(terminal.take_until("]"), "[" + std::string(c.sent) + "]") << c.what;
+    std::string wanted = "[";  // appended piece by piece: GCC 12 warns at -O3 about the concatenation
+    wanted += c.sent;
+    wanted += "]";
+    EXPECT_EQ(terminal.take_until("]"), wanted) << c.what;
   }
 
   // The text screen drawn again from the PC's cells, each row on its own.
@@ -572,7 +575,8 @@ TEST(TerminalPresentation, AnUnknownGraphicsSettingIsReportedAndTheTerminalAsked
 }
 
 // A message while the picture is shown goes to the bottom row, which the
-// picture leaves free; standard error, a terminal too, is held until restore.
+// picture leaves free, and whole, from the bottom up, over the picture's last
+// rows when it is longer; standard error, a terminal too, is held until restore.
 TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
   PseudoTerminal terminal;
   PseudoTerminal errors;
@@ -587,8 +591,11 @@ TEST(TerminalPresentation, AMessageOverThePictureGoesToTheFreeBottomRow) {
   const std::string picture = terminal.take_until("\033[0m");
   EXPECT_FALSE(contains(picture, "\033[24;")) << "the bottom row stays free";
   pc.print_screen();
-  const std::string message = terminal.take_until("\033[2K" + program_name() + ": ");
-  EXPECT_TRUE(contains(message, "\033[24;1H\033[0m\033[2K" + program_name() + ": ")) << start_of(message);
+  const std::string message = terminal.take_until("directory");
+  EXPECT_TRUE(contains(message, "\033[23;1H\033[0m\033[2K" + program_name() +
+                                    ": cannot write screen print /nonexistent/screen-001.png: No such file or"
+                                    "\033[24;1H\033[0m\033[2Kdirectory"))
+      << start_of(message);
   pc.presentation().refresh(pc.monitor(), true);
   terminal.type("s");
   std::deque<KeyWord> keys;
@@ -622,14 +629,37 @@ TEST(TerminalPresentation, AMessageInTheDialogueOutlastsTheNextScreen) {
   EXPECT_TRUE(contains(sent, "\033[H\033[2J\0337" + row)) << start_of(sent);
 }
 
-TEST(TerminalPresentation, WithoutASpareRowTheMessageIsTheTitle) {
+// Without a spare row below the PC's 25, the message takes the terminal's last
+// rows all the same, and the text screen is drawn above it (down to the
+// cursor's row) as long as it lasts: text written meanwhile never scrolls
+// into it. Not in the title, which a multiplexer's status bar cuts short.
+TEST(TerminalPresentation, WithoutASpareRowTheMessageTakesTheLastRows) {
   Setting term("TERM", "xterm-256color");
-  PseudoTerminal terminal(80, 25);
-  Graphics graphics("truecolour");
-  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
-  pc.report("cannot read palette file");
-  const std::string sent = terminal.take_until("\033\\");
-  EXPECT_EQ(sent, "\033[22;0t\033]2;" + program_name() + ": cannot read palette file\033\\");
+  for (const int rows : {24, 25}) {
+    SCOPED_TRACE(rows);
+    PseudoTerminal terminal(80, rows);
+    Graphics graphics("truecolour");
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    for (int row = 1; row < 25; ++row) pc.console.write("row " + std::to_string(row) + "\n");
+    pc.console.write("\tEnter palette file name  ");
+    pc.presentation().refresh(pc.monitor(), true);
+    terminal.take_until("name  ");
+    pc.report("cannot read palette file \"x\": No such file or directory");
+    const std::string row = "\033[" + std::to_string(rows) + ";1H\033[0m\033[2K" + program_name() +
+                            ": cannot read palette file \"x\": No such file or directory\0338";
+    std::string sent = terminal.take_until(row);
+    EXPECT_FALSE(contains(sent, "\033]2;")) << start_of(sent);
+    // The text's last row (the cursor's) just above the message.
+    const std::string above = "\033[" + std::to_string(rows - 1) + ";1H\033[2K";
+    EXPECT_TRUE(contains(sent, above + "        Enter palette file name\033[" + std::to_string(rows - 1) + ";34H\0337"))
+        << start_of(sent);
+    EXPECT_FALSE(contains(sent, "\033[2J")) << "the rows are cleared one by one, without a flicker";
+    pc.console.write("\n");
+    sent = terminal.take_until(row);
+    EXPECT_TRUE(contains(sent, "\033[" + std::to_string(rows - 2) + ";1H\033[2K        Enter palette file name" +
+                                   above + "\033[" + std::to_string(rows - 1) + ";1H\0337"))
+        << "a new line moves the text up, above the message: " << start_of(sent);
+  }
 }
 
 // After a stop and continue, or a resize (the signal policy requests a redraw):
@@ -721,6 +751,62 @@ TEST(TerminalPresentation, MouseReportsWhileThePictureIsShownAreClicks) {
   clicks.clear();
   pc.presentation().fetch_clicks(clicks);
   EXPECT_TRUE(keys.empty() && clicks.empty()) << "no click without the picture";
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the program leaves the cursor at the start of a line, so that the
+// shell's prompt and the messages after it begin on lines of their own; a line
+// already ended gets no empty one.
+TEST(TerminalPresentation, TheEndLeavesTheShellAFreshLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool line_break;
+  };
+  const Case cases[] = {
+      {"at a prompt", "\tEnter range  ", true},
+      {"after an echoed answer", "\tEnter range  3\n", false},
+      {"after a carriage return", "abc\r", false},
+      {"a backspace stays on the line", "\tEnter range  3\b", true},
+      {"a bell moves nothing", "ab\n\a", false},
+  };
+  for (const Case& c : cases) {
+    PseudoTerminal terminal;
+    Graphics graphics("truecolour");
+    Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+    pc.console.write(c.text);
+    pc.presentation().restore();
+    ASSERT_EQ(write(terminal.slave(), "#", 1), 1);  // as the shell's prompt
+    const std::string end = terminal.take_until("#");
+    EXPECT_TRUE(contains(end, c.line_break ? "\033[?25h\r\n#" : "\033[?25h#")) << c.what << ": " << start_of(end);
+  }
+  // A cleared screen puts the cursor at the top left.
+  PseudoTerminal terminal;
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.console.write("abc");
+  pc.console.clear();
+  pc.presentation().restore();
+  ASSERT_EQ(write(terminal.slave(), "#", 1), 1);
+  EXPECT_TRUE(contains(terminal.take_until("#"), "\033[?25h#"));
+}
+
+// A message drawn on the main screen's bottom rows is erased at the end, so
+// that the lines the shell writes next do not mix with what is left of it.
+TEST(TerminalPresentation, TheEndErasesAMessageBelowTheCursor) {
+  PseudoTerminal terminal(80, 24);
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  pc.console.write("\tEnter range  ");
+  pc.presentation().refresh(pc.monitor(), true);
+  pc.report("cannot read palette file");
+  terminal.take_until("\0338");
+  pc.presentation().restore();
+  const std::string end = terminal.take_until("\033[J");
+  EXPECT_TRUE(contains(end, "\033[?25h\r\n\033[J")) << start_of(end);
 }
 
 }  // namespace
