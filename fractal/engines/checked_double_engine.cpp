@@ -94,12 +94,12 @@ void iterate_until_done(RealLanes<vectors>& s, int16_t n, int target) {
 }  // namespace
 
 void real_checked_double_row(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.n);
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  const BandScale scale = band_scale_of(row.iterations);
   RealLanes<vectors> s;
   run_vector_lanes<total>(
       s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_until_done(s, row.n, target); });
+      [&](int target) { iterate_until_done(s, row.iterations, target); });
 }
 
 void checked_double_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,

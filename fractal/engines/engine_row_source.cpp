@@ -74,7 +74,7 @@ int16_t compute_row(const ViewTask& view, RowEngine engine, const MappedColumns&
   RowInputs inputs;
   inputs.count = k;
   inputs.zr = zr, inputs.zi = zi, inputs.cr = cr, inputs.ci = ci;
-  inputs.n = view.iterations;
+  inputs.iterations = view.iterations;
   inputs.path = path;
   engine(inputs, bands);
   return k;

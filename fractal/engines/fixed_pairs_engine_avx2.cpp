@@ -168,7 +168,7 @@ struct PairRow {
   const FixedPoints& points;
   const PairPoints& packed;
   int count;
-  int16_t n;
+  int16_t iterations;
   BandScale scale;
   uint8_t* bands;
   PairLanes s;
@@ -192,7 +192,7 @@ struct PairRow {
         s.ci64[j] = packed.ci64[k];
         s.first[j] = start;
         s.save_at[j] = start;
-        s.last[j] = start + windows_per_budget(n) - 1;
+        s.last[j] = start + windows_per_budget(iterations) - 1;
         s.point[j] = k;
         ++c.live;
         if (s.last[j] < c.budget_window) c.budget_window = s.last[j];
@@ -201,7 +201,7 @@ struct PairRow {
       bands[k] = scaled_band(scale, finish_on_scalars(static_cast<uint32_t>(points.x[k]),
                                                       static_cast<uint32_t>(points.y[k]),
                                                       static_cast<uint32_t>(points.cr[k]),
-                                                      static_cast<uint32_t>(points.ci[k]), 0, n));
+                                                      static_cast<uint32_t>(points.ci[k]), 0, iterations));
     }
     s.w[j] = s.cr64[j] = s.ci64[j] = 0;
     s.saved[j] = -1;  // never matched by the state 0
@@ -219,19 +219,19 @@ struct PairRow {
   // its budget or repeated a saved state there.
   inline __attribute__((always_inline)) int32_t resolved_count(int j, int32_t now) const {
     const int32_t count_at_start = (now - s.first[j]) * steps;
-    const int32_t left_at_start = n - count_at_start;
+    const int32_t left_at_start = iterations - count_at_start;
     uint32_t flagged = 0;  // bit k-1 for iteration k of the window
 #pragma GCC unroll 16
     for (int k = 1; k <= steps; ++k) flagged |= static_cast<uint32_t>((s.flagged_at[k - 1] >> j) & 1) << (k - 1);
     if (left_at_start < steps) flagged &= (1u << left_at_start) - 1;  // iterations within the budget
-    if (flagged == 0) return n;  // the budget ended within the window, or the state repeated
+    if (flagged == 0) return iterations;  // the budget ended within the window, or the state repeated
     const int k = __builtin_ctz(flagged) + 1;
     const int32_t i = count_at_start + k - 1;
     const int32_t x = low_word(s.record[k][j]), y = high_word(s.record[k][j]);
     if (x > -32768 && x < 32767 && y > -32768 && y < 32767) return i;  // escaped, S as the kernel has it
     const int32_t from = s.record[k - 1][j];
     return finish_on_scalars(static_cast<uint32_t>(low_word(from)), static_cast<uint32_t>(high_word(from)),
-                             static_cast<uint32_t>(s.cr64[j] / 64), static_cast<uint32_t>(s.ci64[j] / 64), i, n);
+                             static_cast<uint32_t>(s.cr64[j] / 64), static_cast<uint32_t>(s.ci64[j] / 64), i, iterations);
   }
 
   // Resolves and refills the lanes of `resolve` (one bit per lane) after the
@@ -347,7 +347,7 @@ void run_pair_windows(PairRow& r) {
 }  // namespace
 
 void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
   if (row.count > row_buffer_size) {  // longer than any screen row: in pieces
     RowInputs piece = row;
     for (int k = 0; k < row.count; k += row_buffer_size) {
@@ -361,7 +361,7 @@ void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
   convert_row(row, points);
   PairPoints packed;
   pack_points(points, row.count, packed);
-  PairRow r{points, packed, row.count, row.n, band_scale_of(row.n), bands, {}, {}};
+  PairRow r{points, packed, row.count, row.iterations, band_scale_of(row.iterations), bands, {}, {}};
   r.fill_all_lanes();
   if (r.cursor.live > 0) run_pair_windows(r);
 }

@@ -505,8 +505,8 @@ class FirstIterations {
 
 template <int vectors, bool windows>
 void run_checked_row(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.n);
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  const BandScale scale = band_scale_of(row.iterations);
   constexpr int total = vectors * lanes;
   constexpr int batch = total / 4 > 0 ? total / 4 : 1;
   const Constants k;
@@ -526,7 +526,7 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
       double x, y;
       bool escaped;
       first.at(p, x, y, escaped);
-      if (escaped || row.n == 1) {
+      if (escaped || row.iterations == 1) {
         bands[p] = scaled_band(scale, escaped ? 0 : 1);
         continue;
       }
@@ -555,11 +555,11 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
   while (live > 0) {
     const int wanted = next < row.count ? (batch < live ? batch : live) : live;
     if constexpr (!windows)
-      iterate_checked_lanes_until_done<vectors>(s, row.n, total - live + wanted);
+      iterate_checked_lanes_until_done<vectors>(s, row.iterations, total - live + wanted);
     else if (zero_ci)
-      iterate_checked_windows_until_done<vectors, true>(s, row.n, total - live + wanted);
+      iterate_checked_windows_until_done<vectors, true>(s, row.iterations, total - live + wanted);
     else
-      iterate_checked_windows_until_done<vectors, false>(s, row.n, total - live + wanted);
+      iterate_checked_windows_until_done<vectors, false>(s, row.iterations, total - live + wanted);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));

@@ -92,8 +92,8 @@ struct SwRow {
     while (next < row.count) {
       const int k = next++;
       double x = row.zr[k], y = row.zi[k];
-      if (escapes_after_step(x, y, row.cr[k], row.ci[k]) || row.n == 1) {
-        bands[k] = scaled_band(scale, static_cast<int16_t>(row.n == 1 && x * x + y * y <= escape_threshold));
+      if (escapes_after_step(x, y, row.cr[k], row.ci[k]) || row.iterations == 1) {
+        bands[k] = scaled_band(scale, static_cast<int16_t>(row.iterations == 1 && x * x + y * y <= escape_threshold));
         continue;
       }
       s.x[j] = x;
@@ -103,7 +103,7 @@ struct SwRow {
       s.saved_x[j] = bits_of_double(x);
       s.saved_y[j] = bits_of_double(y);
       s.first[j] = s.save_at[j] = start;
-      s.last[j] = start + (row.n - 1 + steps - 1) / steps - 1;  // n - 1 iterations left
+      s.last[j] = start + (row.iterations - 1 + steps - 1) / steps - 1;  // iterations - 1 left
       s.point[j] = k;
       ++live;
       if (s.last[j] < budget_window) budget_window = s.last[j];
@@ -128,7 +128,7 @@ struct SwRow {
     for (; resolve; resolve &= resolve - 1) {
       const int j = __builtin_ctz(resolve);
       const auto count_at_start = static_cast<int32_t>(1 + (window - s.first[j]) * steps);
-      const int16_t c = count_of_window(s, j, count_at_start, row.n);
+      const int16_t c = count_of_window(s, j, count_at_start, row.iterations);
       bands[s.point[j]] = scaled_band(scale, c);
       --live;
       fill_lane(j, window + 1);
@@ -139,8 +139,8 @@ struct SwRow {
 // The bands of a row: its lanes filled, then `run_windows` until every lane is empty.
 template <int V, int Lanes, void (*run_windows)(SwRow<V, Lanes>&)>
 void real_sw_row_windows(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  SwRow<V, Lanes> r{row, band_scale_of(row.n), bands, {}};
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  SwRow<V, Lanes> r{row, band_scale_of(row.iterations), bands, {}};
   for (int j = 0; j < V * Lanes; ++j) r.fill_lane(j, 0);
   if (r.live > 0) run_windows(r);
 }
