@@ -18,7 +18,7 @@
 #include "common/arith.h"
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/row_engine.h"
-#include "fractal/engines/scalar_kernels.h"
+#include "fractal/engines/scalar/scalar_kernels.h"
 #include "fractal/escape_band.h"
 #include "plain_loop.h"
 #include "smoke_run.h"

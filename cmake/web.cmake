@@ -29,7 +29,8 @@ add_library(cplane_pc STATIC ${WEB_PC_SOURCES} ${WEB_PRESENTATION_SOURCES} ${WEB
             ${CPLANE_WEB_FONT_SOURCE})
 target_include_directories(cplane_pc PUBLIC ${CMAKE_SOURCE_DIR})
 
-cplane_sources(PROGRAM_SOURCES common control fractal fractal/engines display select)
+cplane_sources(PROGRAM_SOURCES common control fractal fractal/engines fractal/engines/checked fractal/engines/windows
+               fractal/engines/fixed fractal/engines/scalar display select)
 list(FILTER PROGRAM_SOURCES EXCLUDE REGEX "_avx2\\.cpp$")
 list(FILTER START_SOURCES EXCLUDE REGEX "/start/window_module\\.cpp$")  # no module to load
 

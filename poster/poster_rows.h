@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 #include "fractal/render_view.h"
 
 class PosterRows {

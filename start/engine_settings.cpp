@@ -5,7 +5,7 @@
 #include <string_view>
 #include <thread>
 
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 #include "fractal/engines/row_engine.h"
 #include "pc/user_message.h"
 

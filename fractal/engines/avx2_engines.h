@@ -17,22 +17,22 @@ static inline bool cpu_has_avx2() { return false; }  // the AVX2 engines are bui
 
 // The fixed-point path on 16-bit pairs of each point's state while it stays
 // small, four iterations between checks.
-void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands);
+void fixed_avx2_row(const RowInputs& row, uint8_t* bands);
 
 #if defined(CPLANE_ARITH_EXTENDED)
 // cplane's real path: 4 doubles per vector, every iteration checked to be the
 // extended-precision one, lane by lane, else done on the coprocessor; three
 // vectors in flight, the counts kept in memory and brought up to date every
 // four iterations.
-void real_x87_row_avx2_windows_3(const RowInputs& row, uint8_t* bands);
+void checked_avx2_row_3x4(const RowInputs& row, uint8_t* bands);
 // For the benchmarks: the same with two vectors, and the counts kept in
 // vector registers and updated at every iteration with two and three vectors.
-void real_x87_row_avx2_windows_2(const RowInputs& row, uint8_t* bands);
-void real_x87_row_avx2(const RowInputs& row, uint8_t* bands);
-void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands);
+void checked_avx2_row_2x4(const RowInputs& row, uint8_t* bands);
+void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands);
+void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands);
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
 // cplane-sw's real path: 4 doubles per vector in five vectors, windows of
 // four iterations, each operation rounded as the per-point kernel's.
-void real_sw_row_avx2(const RowInputs& row, uint8_t* bands);
+void windows_avx2_row(const RowInputs& row, uint8_t* bands);
 #endif

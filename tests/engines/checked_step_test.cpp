@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/checked_double_step.h"
-#include "fractal/engines/checked_step_avx2.h"
-#include "fractal/engines/scalar_kernels.h"
+#include "fractal/engines/checked/checked_double_step.h"
+#include "fractal/engines/checked/checked_step_avx2.h"
+#include "fractal/engines/scalar/scalar_kernels.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ struct Implementation {
 const Implementation implementations[] = {
     {"Avx2", checked_real_step_avx2, true},
     {"Portable", checked_double_steps, false},
-    {"Pairs", checked_double_pair_steps, false},
+    {"Pairs", checked_simd128_steps, false},
 };
 CheckedSteps checked_steps = nullptr;  // the implementation under test
 

@@ -25,7 +25,7 @@
 #include <cstdint>
 
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/sw_windows.h"
+#include "fractal/engines/windows/sw_windows.h"
 
 namespace {
 
@@ -109,8 +109,8 @@ void run_sw_windows(SwRow<V, lanes>& r) {
 
 }  // namespace
 
-void real_sw_row_avx2(const RowInputs& row, uint8_t* bands) {
-  real_sw_row_windows<vectors, lanes, run_sw_windows<vectors>>(row, bands);
+void windows_avx2_row(const RowInputs& row, uint8_t* bands) {
+  sw_windows_row<vectors, lanes, run_sw_windows<vectors>>(row, bands);
 }
 
 #endif

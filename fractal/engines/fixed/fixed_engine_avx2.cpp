@@ -33,8 +33,8 @@
 #include <cstdint>
 
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/band_scale.h"
-#include "fractal/engines/fixed_inputs_avx2.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/fixed/fixed_inputs_avx2.h"
 
 namespace {
 
@@ -346,14 +346,14 @@ void run_pair_windows(PairRow& r) {
 
 }  // namespace
 
-void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
+void fixed_avx2_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
   if (row.count > row_buffer_size) {  // longer than any screen row: in pieces
     RowInputs piece = row;
     for (int k = 0; k < row.count; k += row_buffer_size) {
       piece.count = row.count - k < row_buffer_size ? row.count - k : row_buffer_size;
       piece.zr = row.zr + k, piece.zi = row.zi + k, piece.cr = row.cr + k, piece.ci = row.ci + k;
-      fixed_pairs_row_avx2(piece, bands + k);
+      fixed_avx2_row(piece, bands + k);
     }
     return;
   }

@@ -1,5 +1,5 @@
-// cplane-sw real-path row engine on vectors of two doubles (double_pairs.h),
-// the AVX2 engine's windows (real_sw_engine_avx2.cpp, whose opening comment
+// cplane-sw real-path row engine on vectors of two doubles (double2.h),
+// the AVX2 engine's windows (windows_engine_avx2.cpp, whose opening comment
 // explains them) with two lanes a vector: each operation rounded to double as
 // the per-point kernel's, x rounded to single precision through float, and the
 // escape test m > 4 + 2^-22 in double. The largest m is kept by a comparison,
@@ -7,9 +7,9 @@
 #if defined(CPLANE_ARITH_SOFTWARE)
 #include <cstdint>
 
-#include "fractal/engines/double_pairs.h"
-#include "fractal/engines/scalar_engines.h"
-#include "fractal/engines/sw_windows.h"
+#include "fractal/engines/lanes/double2.h"
+#include "fractal/engines/portable_engines.h"
+#include "fractal/engines/windows/sw_windows.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void run_sw_windows(SwRow<V, lanes>& r) {
   f64x2 x[V], y[V], m[V];
   const auto load = [&] {
 #pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) x[v] = load_pair(LANES(x)), y[v] = load_pair(LANES(y)), m[v] = load_pair(LANES(largest_m));
+    for (int v = 0; v < V; ++v) x[v] = load2(LANES(x)), y[v] = load2(LANES(y)), m[v] = load2(LANES(largest_m));
   };
   load();
   for (;; ++r.window) {
@@ -38,11 +38,11 @@ void run_sw_windows(SwRow<V, lanes>& r) {
       for (int v = 0; v < V; ++v) {
         const f64x2 xx = x[v] * x[v], yy = y[v] * y[v];
         const f64x2 mk = xx + yy;
-        store_pair(LANES(m[k]), mk);
+        store2(LANES(m[k]), mk);
         m[v] = select(mk > m[v], mk, m[v]);  // a NaN m keeps the largest so far
-        const f64x2 t = (xx - yy) + load_pair(LANES(cr));
+        const f64x2 t = (xx - yy) + load2(LANES(cr));
         const f64x2 p = x[v] * y[v];
-        y[v] = (p + p) + load_pair(LANES(ci));  // p + p is p * 2, exactly
+        y[v] = (p + p) + load2(LANES(ci));  // p + p is p * 2, exactly
         x[v] = rounded_to_float(t);
       }
     }
@@ -56,21 +56,21 @@ void run_sw_windows(SwRow<V, lanes>& r) {
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) {
         const i64x2 bx = bits_of(x[v]), by = bits_of(y[v]);
-        const i64x2 sx = load_pair(LANES(saved_x)), sy = load_pair(LANES(saved_y));
+        const i64x2 sx = load2(LANES(saved_x)), sy = load2(LANES(saved_y));
         repeated |= lane_bits((bx == sx) & (by == sy)) << (v * lanes);
         // Saves after windows first, first + 1, first + 3, first + 7, ...
-        const i64x2 save_at = load_pair(LANES(save_at)), first = load_pair(LANES(first));
+        const i64x2 save_at = load2(LANES(save_at)), first = load2(LANES(first));
         const i64x2 save = ~(save_at > now);
-        store_pair(LANES(saved_x), select_bits(save, bx, sx));
-        store_pair(LANES(saved_y), select_bits(save, by, sy));
-        store_pair(LANES(save_at), select_bits(save, (now + now) - (first - splat_bits(1)), save_at));
+        store2(LANES(saved_x), select_bits(save, bx, sx));
+        store2(LANES(saved_y), select_bits(save, by, sy));
+        store2(LANES(save_at), select_bits(save, (now + now) - (first - splat_bits(1)), save_at));
       }
     }
     if (!escaped && !repeated && r.window != r.budget_window) continue;
     uint32_t resolve = repeated;
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
-      store_pair(LANES(x), x[v]), store_pair(LANES(y), y[v]), store_pair(LANES(largest_m), m[v]);
+      store2(LANES(x), x[v]), store2(LANES(y), y[v]), store2(LANES(largest_m), m[v]);
       resolve |= lane_bits(m[v] > threshold) << (v * lanes);
     }
     r.resolve_lanes(resolve);
@@ -83,8 +83,8 @@ void run_sw_windows(SwRow<V, lanes>& r) {
 
 }  // namespace
 
-void real_sw_pairs_row(const RowInputs& row, uint8_t* bands) {
-  real_sw_row_windows<vectors, lanes, run_sw_windows<vectors>>(row, bands);
+void windows_simd128_row(const RowInputs& row, uint8_t* bands) {
+  sw_windows_row<vectors, lanes, run_sw_windows<vectors>>(row, bands);
 }
 
 #endif

@@ -5,12 +5,12 @@
 // for every 16 iterations, as in the AVX2 engine.
 #if defined(CPLANE_ARITH_EXTENDED)
 #include "common/arith.h"
-#include "fractal/engines/band_scale.h"
-#include "fractal/engines/checked_double_fallback.h"
-#include "fractal/engines/checked_double_step.h"
-#include "fractal/engines/real_lanes.h"
-#include "fractal/engines/scalar_engines.h"
-#include "fractal/engines/vector_lanes.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/checked/checked_double_fallback.h"
+#include "fractal/engines/checked/checked_double_step.h"
+#include "fractal/engines/lanes/real_lanes.h"
+#include "fractal/engines/portable_engines.h"
+#include "fractal/engines/lanes/vector_lanes.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void iterate_until_done(RealLanes<vectors>& s, int16_t n, int target) {
 
 }  // namespace
 
-void real_checked_double_row(const RowInputs& row, uint8_t* bands) {
+void checked_portable_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
   const BandScale scale = band_scale_of(row.iterations);
   RealLanes<vectors> s;

@@ -90,8 +90,8 @@
 
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/band_scale.h"
-#include "fractal/engines/checked_step_avx2.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/checked/checked_step_avx2.h"
 #include "fractal/escape_band.h"
 
 namespace {
@@ -572,10 +572,10 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
 
 }  // namespace
 
-void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, false>(row, bands); }
-void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, false>(row, bands); }
-void real_x87_row_avx2_windows_2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, true>(row, bands); }
-void real_x87_row_avx2_windows_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, true>(row, bands); }
+void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<2, false>(row, bands); }
+void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<3, false>(row, bands); }
+void checked_avx2_row_2x4(const RowInputs& row, uint8_t* bands) { run_checked_row<2, true>(row, bands); }
+void checked_avx2_row_3x4(const RowInputs& row, uint8_t* bands) { run_checked_row<3, true>(row, bands); }
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
                             double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {

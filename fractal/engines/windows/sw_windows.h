@@ -1,6 +1,6 @@
 // The bookkeeping of cplane-sw's real-path row engines, which run a row's points
 // in lanes, in windows of `steps` iterations with no per-iteration bookkeeping
-// (real_sw_engine_avx2.cpp's opening comment explains the scheme): the lanes'
+// (windows_engine_avx2.cpp's opening comment explains the scheme): the lanes'
 // record, the first iteration of a point on scalars, the count of a lane from
 // its window's record, and the filling and resolving of lanes. Each engine adds
 // its vector loop over V vectors of Lanes lanes. Internal linkage, as in
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fractal/engines/band_scale.h"
+#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/row_engine.h"
 
 namespace {
@@ -138,7 +138,7 @@ struct SwRow {
 
 // The bands of a row: its lanes filled, then `run_windows` until every lane is empty.
 template <int V, int Lanes, void (*run_windows)(SwRow<V, Lanes>&)>
-void real_sw_row_windows(const RowInputs& row, uint8_t* bands) {
+void sw_windows_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
   SwRow<V, Lanes> r{row, band_scale_of(row.iterations), bands, {}};
   for (int j = 0; j < V * Lanes; ++j) r.fill_lane(j, 0);

@@ -1,4 +1,4 @@
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fractal/engines/no_fault_bounds.h"
-#include "fractal/engines/store_faults.h"
+#include "fractal/store_faults.h"
 
 namespace {
 

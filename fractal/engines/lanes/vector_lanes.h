@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "fractal/engines/band_scale.h"
+#include "fractal/engines/lanes/band_scale.h"
 
 // start_lane(j, k) puts the row's point k into lane j; iterate_lanes(target)
 // iterates every lane until at least `target` lanes are done.
