@@ -9,6 +9,7 @@
 #include "fractal/engines/checked/checked_double_fallback.h"
 #include "fractal/engines/checked/checked_double_step.h"
 #include "fractal/engines/lanes/real_lanes.h"
+#include "fractal/engines/lanes/rhythm.h"
 #include "fractal/engines/portable_engines.h"
 #include "fractal/engines/lanes/vector_lanes.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int vectors = 2;
 constexpr int total = vectors * real_lanes_per_vector;
-constexpr int steps_per_check = 4;
-constexpr int checks_per_cycle_check = 4;
 
 // A lane's state after one iteration.
 struct LaneState {
@@ -58,7 +57,7 @@ void iterate_until_done(RealLanes<vectors>& s, int16_t n, int target) {
   int checks = 0;
   int exact_lanes = 0, fallbacks = 0;
   for (;;) {
-    for (int u = 0; u < steps_per_check; ++u) {
+    for (int u = 0; u < window_steps; ++u) {
       checked_double::Step r[total];
       for (int j = 0; j < total; ++j)
         r[j] = checked_double::step(s.x[j], s.y[j], s.xx[j], s.yy[j], s.cr[j], s.ci[j]);
@@ -71,7 +70,7 @@ void iterate_until_done(RealLanes<vectors>& s, int16_t n, int target) {
         if (next.escaped || ++s.i[j] == n) s.done[j] = -1;
       }
     }
-    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
     int done = 0;
     for (int j = 0; j < total; ++j) {
       if (cycle_check && !s.done[j]) {

@@ -14,6 +14,7 @@
 #include "fractal/engines/checked/checked_double_step.h"
 #include "fractal/engines/lanes/double2.h"
 #include "fractal/engines/lanes/real_lanes.h"
+#include "fractal/engines/lanes/rhythm.h"
 #include "fractal/engines/portable_engines.h"
 #include "fractal/engines/lanes/vector_lanes.h"
 
@@ -24,8 +25,6 @@ constexpr int vectors = 4;
 constexpr int total = vectors * width;
 static_assert(total % real_lanes_per_vector == 0);
 using Lanes = RealLanes<total / real_lanes_per_vector>;
-constexpr int steps_per_check = 4;
-constexpr int checks_per_cycle_check = 4;
 
 // checked_double::step on two lanes, operation for operation.
 struct Step2 {
@@ -145,7 +144,7 @@ void iterate_until_done(Lanes& s, int16_t n, int target) {
   int exact_lanes = 0, fallbacks = 0;
   int checks = 0;
   for (;;) {
-    for (int u = 0; u < steps_per_check; ++u) {
+    for (int u = 0; u < window_steps; ++u) {
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
         const Next2 r = checked_step(x[v], y[v], xx[v], yy[v], cr[v], ci[v], active[v], exact_lanes, fallbacks);
@@ -155,7 +154,7 @@ void iterate_until_done(Lanes& s, int16_t n, int target) {
         active[v] = stays & ~(i[v] == budget);
       }
     }
-    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
     int done = 0;
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {

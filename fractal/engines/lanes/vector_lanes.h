@@ -10,13 +10,14 @@
 #include <cstdint>
 
 #include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/lanes/rhythm.h"
 
 // start_lane(j, k) puts the row's point k into lane j; iterate_lanes(target)
 // iterates every lane until at least `target` lanes are done.
 template <int total, class Lanes, class StartLane, class IterateLanes>
 inline void run_vector_lanes(Lanes& s, int count, BandScale scale, uint8_t* bands, StartLane start_lane,
                              IterateLanes iterate_lanes) {
-  constexpr int batch = total / 4 > 0 ? total / 4 : 1;
+  constexpr int batch = refill_batch(total);
   int next = 0;
   int live = 0;
   for (int j = 0; j < total; ++j) {

@@ -4,7 +4,7 @@
 // escape test compares m rounded to single precision with 4.0, which is the
 // same as m > 4 + 2^-22 in double (the tie at 4 + 2^-22 rounds to 4.0, even).
 //
-// The lanes run windows of `steps` iterations with no per-iteration
+// The lanes run windows of `window_steps` iterations with no per-iteration
 // bookkeeping: each iteration squares the state it starts from and keeps the
 // largest m so far, so only x and y (and that m) stay in registers, and the m
 // of a window's last state is taken by the next window. A point's first
@@ -54,7 +54,7 @@ void run_sw_windows(SwRow<V, lanes>& r) {
   load();
   for (;; ++r.window) {
 #pragma GCC unroll 16
-    for (int k = 0; k < steps; ++k) {
+    for (int k = 0; k < window_steps; ++k) {
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) {
         const __m256d xx = _mm256_mul_pd(x[v], x[v]), yy = _mm256_mul_pd(y[v], y[v]);

@@ -33,7 +33,7 @@ void run_sw_windows(SwRow<V, lanes>& r) {
   load();
   for (;; ++r.window) {
 #pragma GCC unroll 16
-    for (int k = 0; k < steps; ++k) {
+    for (int k = 0; k < window_steps; ++k) {
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) {
         const f64x2 xx = x[v] * x[v], yy = y[v] * y[v];
