@@ -9,82 +9,44 @@
 
 #include "fractal/engines/lanes/double2.h"
 #include "fractal/engines/portable_engines.h"
-#include "fractal/engines/windows/sw_windows.h"
+#include "fractal/engines/windows/window_loop.h"
 
 namespace {
 
-constexpr int lanes = 2;
 // x, y and m of 5 vectors fit 16 registers.
 constexpr int vectors = 5;
 
-#define LANES(f) (&r.s.f[v * lanes])
-
-// Runs windows until every lane is empty. After a window in which a lane
-// escaped, ended its budget or repeated a saved state, the lanes go to memory
-// to be resolved and refilled, and are loaded again.
-template <int V>
-void run_sw_windows(SwRow<V, lanes>& r) {
-  const f64x2 threshold = splat(escape_threshold);
-  f64x2 x[V], y[V], m[V];
-  const auto load = [&] {
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) x[v] = load2(LANES(x)), y[v] = load2(LANES(y)), m[v] = load2(LANES(largest_m));
-  };
-  load();
-  for (;; ++r.window) {
-#pragma GCC unroll 16
-    for (int k = 0; k < window_steps; ++k) {
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
-        const f64x2 xx = x[v] * x[v], yy = y[v] * y[v];
-        const f64x2 mk = xx + yy;
-        store2(LANES(m[k]), mk);
-        m[v] = select(mk > m[v], mk, m[v]);  // a NaN m keeps the largest so far
-        const f64x2 t = (xx - yy) + load2(LANES(cr));
-        const f64x2 p = x[v] * y[v];
-        y[v] = (p + p) + load2(LANES(ci));  // p + p is p * 2, exactly
-        x[v] = rounded_to_float(t);
-      }
-    }
-    f64x2 any_m = m[0];
-#pragma GCC unroll 8
-    for (int v = 1; v < V; ++v) any_m = select(m[v] > any_m, m[v], any_m);
-    const bool escaped = any(any_m > threshold);
-    uint32_t repeated = 0;
-    if ((r.window + 1) % windows_per_cycle_check == 0) {
-      const i64x2 now = splat_bits(r.window);
-#pragma GCC unroll 8
-      for (int v = 0; v < V; ++v) {
-        const i64x2 bx = bits_of(x[v]), by = bits_of(y[v]);
-        const i64x2 sx = load2(LANES(saved_x)), sy = load2(LANES(saved_y));
-        repeated |= lane_bits((bx == sx) & (by == sy)) << (v * lanes);
-        // Saves after windows first, first + 1, first + 3, first + 7, ...
-        const i64x2 save_at = load2(LANES(save_at)), first = load2(LANES(first));
-        const i64x2 save = ~(save_at > now);
-        store2(LANES(saved_x), select_bits(save, bx, sx));
-        store2(LANES(saved_y), select_bits(save, by, sy));
-        store2(LANES(save_at), select_bits(save, (now + now) - (first - splat_bits(1)), save_at));
-      }
-    }
-    if (!escaped && !repeated && r.window != r.budget_window) continue;
-    uint32_t resolve = repeated;
-#pragma GCC unroll 8
-    for (int v = 0; v < V; ++v) {
-      store2(LANES(x), x[v]), store2(LANES(y), y[v]), store2(LANES(largest_m), m[v]);
-      resolve |= lane_bits(m[v] > threshold) << (v * lanes);
-    }
-    r.resolve_lanes(resolve);
-    if (r.live == 0) return;
-    load();
-  }
-}
-
-#undef LANES
+// The window loop's vector type (window_loop.h) on the generic vectors.
+struct Doubles2 {
+  static constexpr int lanes = 2;
+  using F = f64x2;
+  using I = i64x2;
+  [[gnu::always_inline]] static F load(const double* p) { return load2(p); }
+  [[gnu::always_inline]] static I load(const int64_t* p) { return load2(p); }
+  [[gnu::always_inline]] static void store(double* p, F v) { store2(p, v); }
+  [[gnu::always_inline]] static void store(int64_t* p, I v) { store2(p, v); }
+  [[gnu::always_inline]] static F splat(double v) { return ::splat(v); }
+  [[gnu::always_inline]] static I splat_bits(int64_t v) { return ::splat_bits(v); }
+  [[gnu::always_inline]] static F add(F a, F b) { return a + b; }
+  [[gnu::always_inline]] static F sub(F a, F b) { return a - b; }
+  [[gnu::always_inline]] static F mul(F a, F b) { return a * b; }
+  [[gnu::always_inline]] static I add(I a, I b) { return a + b; }
+  [[gnu::always_inline]] static I sub(I a, I b) { return a - b; }
+  [[gnu::always_inline]] static F keep_larger(F candidate, F kept) { return select(candidate > kept, candidate, kept); }
+  [[gnu::always_inline]] static F largest_of(F a, F b) { return select(b > a, b, a); }
+  [[gnu::always_inline]] static F rounded_to_float(F v) { return ::rounded_to_float(v); }
+  [[gnu::always_inline]] static uint32_t above(F a, F b) { return lane_bits(a > b); }
+  [[gnu::always_inline]] static bool any_above(F a, F b) { return any(a > b); }
+  [[gnu::always_inline]] static I bits_of(F v) { return ::bits_of(v); }
+  [[gnu::always_inline]] static uint32_t both_equal(I a, I b, I c, I d) { return lane_bits((a == b) & (c == d)); }
+  [[gnu::always_inline]] static I not_greater(I a, I b) { return ~(a > b); }
+  [[gnu::always_inline]] static I where(I mask, I yes, I no) { return select_bits(mask, yes, no); }
+};
 
 }  // namespace
 
 void windows_simd128_row(const RowInputs& row, uint8_t* bands) {
-  sw_windows_row<vectors, lanes, run_sw_windows<vectors>>(row, bands);
+  sw_windows_row<vectors, Doubles2::lanes, run_sw_windows<Doubles2, vectors>>(row, bands);
 }
 
 #endif
