@@ -1,8 +1,10 @@
 // The AVX2 row engines. Call them only when cpu_has_avx2() (AVX2 and FMA, which
 // every processor with AVX2 has); see row_engine.h for their promise.
 // Lanes: 8 x 32-bit (fixed point) or 4 doubles (real paths), in several
-// independent vectors interleaved; an ended lane takes the row's next point
-// at once. All of them detect cycles exactly.
+// independent vectors interleaved. Ended lanes take the row's next points when
+// the vector loop is left: after the window in which one ended (cplane-sw,
+// fixed point), or once a quarter of the lanes are done (cplane, rhythm.h).
+// All of them detect cycles exactly.
 #pragma once
 
 #include <cstdint>

@@ -52,7 +52,7 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // in a row's last points; four points in flight saturate the x87, while the
 // fixed-point chain on scalar registers runs best one point at a time. In
 // cplane the checked double-precision vectors beat the four x87 lanes by about
-// 2x where orbits do not settle and are not slower on the whole set; on the
+// 2x where orbits do not settle and are not slower on the whole set (Zen 1); on a
 // Zen 3, with the counts kept out of the vector registers, three vectors in
 // flight are 6-15 % faster than two on the rows that do not settle and 8 %
 // slower on the whole set at 32767, where more lanes idle at a row's end.
@@ -61,7 +61,7 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // Without the x87 format (the software extended type) cplane runs its checked
 // doubles in portable code, about 100 times faster than the software type's
 // four lanes; with the x87 but without AVX2 the coprocessor's four lanes stay,
-// 2.5x faster than the portable doubles on this machine.
+// 2.5x faster than the portable doubles (measured on a Zen 1, bench/README.md).
 RowEngine fastest_engine(ArithPath path) {
   if (simd_off) return per_point_engine;
 #if defined(__x86_64__)

@@ -1,5 +1,6 @@
-// Baseline row engines on scalar registers (x87 for cplane's real path, SSE2
-// otherwise), with exact cycle detection.
+// The row engines that need no AVX2: on scalar registers (x87 for cplane's
+// real path, SSE2 otherwise), and on the compiler's two-lane generic vectors,
+// which WebAssembly SIMD runs (double2.h). All detect cycles exactly.
 #pragma once
 
 #include <cstdint>

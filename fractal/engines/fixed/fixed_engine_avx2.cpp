@@ -41,9 +41,9 @@ namespace {
 
 constexpr int lanes = 8;
 // Interleaved: one vector's iteration is a chain of about 9 cycles and keeps
-// the pipes busy for about 4 on Zen 1, so four hide the chain (measured: three are
-// about 10 % slower where orbits are long, two about 40 %; 128-bit vectors,
-// three or four, slower still).
+// the pipes busy for about 4, so four hide the chain (measured on a Zen 1: three
+// were about 10 % slower where orbits are long, two about 40 %; 128-bit
+// vectors, three or four, slower still).
 constexpr int vectors = 4;
 constexpr int32_t start_bound = (1 << 14) - 1;  // |X0|, |Y0| at most this
 constexpr int32_t constant_bound = 1 << 24;     // |CR|, |CI| at most this

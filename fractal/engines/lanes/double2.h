@@ -1,6 +1,6 @@
 // Vectors of two doubles in the compiler's generic vector types, which
 // WebAssembly SIMD runs as its 128-bit lanes and x86-64 as SSE2, and the few
-// operations the pair engines need beyond the arithmetic operators: bit
+// operations the two-lane engines need beyond the arithmetic operators: bit
 // casts, lane-wise selects and the rounding of each lane to float. Comparisons
 // give all ones or all zeros per lane (i64x2). Internal linkage, as in
 // band_scale.h.

@@ -29,9 +29,9 @@
 
 namespace {
 
-// Interleaved: one iteration's chain takes about 20 cycles on Zen 1 and the
-// iteration's 11 operations about 5 cycles a vector, so 5 vectors keep the
-// floating-point pipes busy; x, y and m of 5 vectors fit the 16 registers.
+// Interleaved: one iteration's chain takes about 20 cycles and its 11
+// operations about 5 cycles a vector (measured on a Zen 1, whose AVX2 units are
+// 128 bits wide), so 5 vectors keep the floating-point pipes busy; x, y and m of 5 vectors fit the 16 registers.
 constexpr int vectors = 5;
 
 // The window loop's vector type (window_loop.h) on AVX2.
