@@ -17,4 +17,4 @@ constexpr int windows_per_cycle_check = cycle_interval / window_steps > 0 ? cycl
 // Leaving the vector loop to refill costs more than a few lanes idling for a
 // few iterations: the loop runs until a quarter of the lanes (at least one)
 // are done.
-consteval int refill_batch(int lanes) { return lanes / 4 > 0 ? lanes / 4 : 1; }
+constexpr int refill_batch(int lanes) { return lanes / 4 > 0 ? lanes / 4 : 1; }
