@@ -51,8 +51,8 @@ struct Implementation {
 };
 const Implementation implementations[] = {
     {"Avx2", checked_real_step_avx2, true},
-    {"Portable", checked_double_steps, false},
-    {"Pairs", checked_simd128_steps, false},
+    {"Portable", checked_portable_steps, false},
+    {"Simd128", checked_simd128_steps, false},
 };
 CheckedSteps checked_steps = nullptr;  // the implementation under test
 

@@ -136,7 +136,7 @@ inline bool escapes(double m) { return m > 4.0 + 0x1p-48; }
 // x[k] (a float value) and y[k] with the constant (cr[k], ci[k]), as the
 // engine does them; fallbacks counts the lanes done in the extended type,
 // exact_lanes those whose y' the quick check left to exact_y.
-void checked_double_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
+void checked_portable_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
                           bool* escaped, int& fallbacks, int& exact_lanes);
 // The same, by the engine on vectors of two doubles.
 void checked_simd128_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,

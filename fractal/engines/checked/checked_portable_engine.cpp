@@ -101,7 +101,7 @@ void checked_portable_row(const RowInputs& row, uint8_t* bands) {
       [&](int target) { iterate_until_done(s, row.iterations, target); });
 }
 
-void checked_double_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
+void checked_portable_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
                           bool* escaped, int& fallbacks, int& exact_lanes) {
   for (int k = 0; k < 4; ++k) {
     const checked_double::Step r = checked_double::step(x[k], y[k], x[k] * x[k], y[k] * y[k], cr[k], ci[k]);
