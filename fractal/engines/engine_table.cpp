@@ -1,9 +1,6 @@
-#include <cstdlib>
-#include <cstring>
-
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/row_engine.h"
 #include "fractal/engines/portable_engines.h"
+#include "fractal/engines/row_engine.h"
 
 namespace {
 

@@ -90,8 +90,8 @@
 
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/checked/checked_step_avx2.h"
+#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/lanes/rhythm.h"
 #include "fractal/escape_band.h"
 

@@ -5,13 +5,13 @@
 // for every 16 iterations, as in the AVX2 engine.
 #if defined(CPLANE_ARITH_EXTENDED)
 #include "common/arith.h"
-#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/checked/checked_double_fallback.h"
 #include "fractal/engines/checked/checked_double_step.h"
+#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/lanes/real_lanes.h"
 #include "fractal/engines/lanes/rhythm.h"
-#include "fractal/engines/portable_engines.h"
 #include "fractal/engines/lanes/vector_lanes.h"
+#include "fractal/engines/portable_engines.h"
 
 namespace {
 

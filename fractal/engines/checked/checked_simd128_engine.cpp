@@ -9,14 +9,14 @@
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <cstdint>
 
-#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/checked/checked_double_fallback.h"
 #include "fractal/engines/checked/checked_double_step.h"
+#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/lanes/double2.h"
 #include "fractal/engines/lanes/real_lanes.h"
 #include "fractal/engines/lanes/rhythm.h"
-#include "fractal/engines/portable_engines.h"
 #include "fractal/engines/lanes/vector_lanes.h"
+#include "fractal/engines/portable_engines.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include <cstdint>
 
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/fixed/fixed_inputs_avx2.h"
+#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/lanes/rhythm.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "fractal/engines/row_inputs.h"
 #include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/row_inputs.h"
 #include "fractal/escape_band.h"
 
 template <class Kernel, int K>
