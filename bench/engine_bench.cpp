@@ -18,7 +18,7 @@
 #include "common/arith.h"
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/row_engine.h"
-#include "fractal/engines/scalar_kernels.h"
+#include "fractal/engines/scalar/scalar_kernels.h"
 #include "fractal/escape_band.h"
 #include "plain_loop.h"
 #include "smoke_run.h"
@@ -36,7 +36,7 @@ struct Workload {
     RowInputs in;
     in.count = static_cast<int>(cr[r].size());
     in.zr = zr[r].data(), in.zi = zi[r].data(), in.cr = cr[r].data(), in.ci = ci[r].data();
-    in.n = view.n;
+    in.iterations = view.n;
     in.path = path;
     return in;
   }
@@ -127,9 +127,9 @@ Iterations iterations_of(const Workload& w, ArithPath path) {
     const RowInputs row = w.row(r, path);
     for (int k = 0; k < row.count; ++k) {
       const int16_t count = path == ArithPath::fixed
-                                ? plain_fixed_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n)
-                                : plain_real_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n);
-      total.plain += count < row.n ? count + 1 : row.n;
+                                ? plain_fixed_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.iterations)
+                                : plain_real_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.iterations);
+      total.plain += count < row.iterations ? count + 1 : row.iterations;
       typename Kernel::State s;
       Kernel::start(s, row, k);
       do ++total.with_cycles;

@@ -68,8 +68,8 @@ inline int16_t plain_fixed_count(float zr, float zi, float cr, float ci, int16_t
 inline void plain_loop_row(const RowInputs& row, uint8_t* bands) {
   const bool fixed = row.path == ArithPath::fixed;
   for (int k = 0; k < row.count; ++k) {
-    const int16_t count = fixed ? plain_fixed_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n)
-                                : plain_real_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.n);
-    bands[k] = static_cast<uint8_t>(band_of_count(count, row.n));
+    const int16_t count = fixed ? plain_fixed_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.iterations)
+                                : plain_real_count(row.zr[k], row.zi[k], row.cr[k], row.ci[k], row.iterations);
+    bands[k] = static_cast<uint8_t>(band_of_count(count, row.iterations));
   }
 }

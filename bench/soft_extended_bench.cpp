@@ -81,7 +81,7 @@ struct CuspRow {
     RowInputs in;
     in.count = static_cast<int>(cr.size());
     in.zr = zr.data(), in.zi = zi.data(), in.cr = cr.data(), in.ci = ci.data();
-    in.n = unsettled_views[0].n;
+    in.iterations = unsettled_views[0].n;
     return in;
   }
 };

@@ -18,7 +18,7 @@
 
 #include "bench_views.h"
 #include "common/arith.h"
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 #include "smoke_run.h"
 #include "thread_times.h"
 #include "timing_reporter.h"

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
       const auto row_ci = static_cast<float>(range * 0.75 * (r - rows / 2) / rows);
       for (float& c : ci) c = row_ci;
       RowInputs in;
-      in.count = width, in.zr = zr.data(), in.zi = zi.data(), in.cr = cr.data(), in.ci = ci.data(), in.n = budget;
+      in.count = width, in.zr = zr.data(), in.zi = zi.data(), in.cr = cr.data(), in.ci = ci.data(), in.iterations = budget;
       e->run(in, bands.data());
       for (const uint8_t b : bands) digest = digest * 31 + b;
     }

@@ -26,7 +26,8 @@ cplane_sources(WEB_SCREEN_PAINT_SOURCES pc/screen_paint)
 list(FILTER WEB_SCREEN_PAINT_SOURCES EXCLUDE REGEX "/pc/screen_paint/bitmap_font_file\\.cpp$")
 
 # The program's side of the page's row workers; the workers' own entry is built alone below.
-cplane_sources(PROGRAM_SOURCES common control fractal fractal/engines fractal/web display select)
+cplane_sources(PROGRAM_SOURCES common control fractal fractal/engines fractal/engines/checked fractal/engines/windows
+               fractal/engines/fixed fractal/engines/scalar fractal/web display select)
 list(FILTER PROGRAM_SOURCES EXCLUDE REGEX "_avx2\\.cpp$")
 list(FILTER PROGRAM_SOURCES EXCLUDE REGEX "/fractal/web/row_worker_entry\\.cpp$")
 list(FILTER START_SOURCES EXCLUDE REGEX "/start/window_module\\.cpp$")  # no module to load

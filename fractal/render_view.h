@@ -9,6 +9,7 @@
 
 #include "common/arith.h"
 #include "common/types.h"
+#include "fractal/view_task.h"
 
 // Draws the view that view_state describes (display set up, cur_ fields copied
 // from the view parameters, step, aspect, centre_col and centre_row derived).
@@ -35,18 +36,6 @@ inline MappingReal vertical_value_wide(int16_t row, int16_t centre_row, float st
 }
 float horizontal_value(int16_t col, int16_t centre_col, float step, float hc);
 float vertical_value(int16_t row, int16_t centre_row, float step, float aspect, float vc);
-
-// Everything the bands of one view depend on, for engines that compute rows.
-struct ViewTask {
-  PlaneKind plane;          // plane_julia: columns vary zr, rows zi; otherwise cr and ci
-  float hc, vc;             // the centre: (cr, ci) for Mandelbrot, (zr, zi) for Julia
-  float fixed_r, fixed_i;   // the pair the plane does not vary: z0 for Mandelbrot, c for Julia
-  float step, aspect;
-  int16_t centre_col, centre_row;
-  int16_t width, height;
-  int16_t iterations;
-  char arith_switch;        // '1': fixed-point kernel
-};
 
 // A source of the rows' bands, through which a faster engine can take over the
 // kernel work. Its methods are called on the program's thread only: begin_view

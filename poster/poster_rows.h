@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "fractal/engines/engine_row_source.h"
 #include "fractal/render_view.h"
+#include "fractal/row_source.h"
 
 class PosterRows {
  public:

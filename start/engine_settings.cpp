@@ -5,8 +5,8 @@
 #include <string_view>
 #include <thread>
 
-#include "fractal/engines/engine_row_source.h"
 #include "fractal/engines/row_engine.h"
+#include "fractal/row_source.h"
 #include "pc/user_message.h"
 
 int row_threads_of_setting(const char* setting, std::string& warning) {

@@ -1,7 +1,7 @@
 // cplane and cplane-sw: the program on the emulated PC, its rows computed by the
 // row engines. CPLANE_PROGRAM_NAME is the executable's name, for its messages.
 #include "control/program_entry.h"
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 #include "pc/user_message.h"
 #include "start/command_line.h"
 #include "start/run_on_pc.h"

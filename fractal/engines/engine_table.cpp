@@ -1,40 +1,37 @@
-#include <cstdlib>
-#include <cstring>
-
 #include "fractal/engines/avx2_engines.h"
+#include "fractal/engines/portable_engines.h"
 #include "fractal/engines/row_engine.h"
-#include "fractal/engines/scalar_engines.h"
 
 namespace {
 
 // Per path: the per-point kernel first, then the engines fastest_engine chooses.
 const EngineEntry engine_table[] = {
     {"per-point", ArithPath::real, per_point_engine, false},
-    {"scalar-4", ArithPath::real, real_row_scalar, false},  // without AVX2, on the x87 in cplane
+    {"scalar-portable-4", ArithPath::real, scalar_row_4, false},  // without AVX2, on the x87 in cplane
 #if defined(CPLANE_ARITH_EXTENDED)
-    {"checked-8", ArithPath::real, real_checked_double_row, false},  // cplane without the x87
-    {"pairs-8", ArithPath::real, real_checked_double_pairs_row, false},  // the same with WebAssembly SIMD
+    {"checked-portable-2x4", ArithPath::real, checked_portable_row, false},  // cplane without the x87
+    {"checked-simd128-4x2", ArithPath::real, checked_simd128_row, false},  // the same with WebAssembly SIMD
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
-    {"pairs-10", ArithPath::real, real_sw_pairs_row, false},  // cplane-sw with WebAssembly SIMD
+    {"windows-simd128-5x2", ArithPath::real, windows_simd128_row, false},  // cplane-sw with WebAssembly SIMD
 #endif
 // The AVX2 engines are built for x86-64 only; cplane's falls back to the
 // coprocessor, so a build on the software extended type goes without it.
 #if defined(__x86_64__) && defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
-    {"avx2-w3", ArithPath::real, real_x87_row_avx2_windows_3, true},  // cplane with AVX2
+    {"checked-avx2-3x4", ArithPath::real, checked_avx2_row_3x4, true},  // cplane with AVX2
     // Not chosen, for the benchmarks' comparison: two vectors in windows, and
     // two and three vectors with the counts updated at every iteration.
-    {"avx2-w2", ArithPath::real, real_x87_row_avx2_windows_2, true},
-    {"avx2-2", ArithPath::real, real_x87_row_avx2, true},
-    {"avx2-3", ArithPath::real, real_x87_row_avx2_3, true},
+    {"checked-avx2-2x4", ArithPath::real, checked_avx2_row_2x4, true},
+    {"checked-avx2-2x4-regs", ArithPath::real, checked_avx2_row_2x4_regs, true},
+    {"checked-avx2-3x4-regs", ArithPath::real, checked_avx2_row_3x4_regs, true},
 #endif
 #if defined(__x86_64__) && defined(CPLANE_ARITH_SOFTWARE)
-    {"avx2-5", ArithPath::real, real_sw_row_avx2, true},  // cplane-sw with AVX2
+    {"windows-avx2-5x4", ArithPath::real, windows_avx2_row, true},  // cplane-sw with AVX2
 #endif
     {"per-point", ArithPath::fixed, per_point_engine, false},
-    {"scalar-points", ArithPath::fixed, fixed_row_scalar_points, false},  // without AVX2
+    {"scalar-portable-1", ArithPath::fixed, scalar_row_1, false},  // without AVX2
 #if defined(__x86_64__)
-    {"avx2-4x4", ArithPath::fixed, fixed_pairs_row_avx2, true},           // with AVX2
+    {"fixed-avx2-4x8", ArithPath::fixed, fixed_avx2_row, true},           // with AVX2
 #endif
 };
 
@@ -52,7 +49,7 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // in a row's last points; four points in flight saturate the x87, while the
 // fixed-point chain on scalar registers runs best one point at a time. In
 // cplane the checked double-precision vectors beat the four x87 lanes by about
-// 2x where orbits do not settle and are not slower on the whole set; on the
+// 2x where orbits do not settle and are not slower on the whole set (Zen 1); on a
 // Zen 3, with the counts kept out of the vector registers, three vectors in
 // flight are 6-15 % faster than two on the rows that do not settle and 8 %
 // slower on the whole set at 32767, where more lanes idle at a row's end.
@@ -61,28 +58,28 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // Without the x87 format (the software extended type) cplane runs its checked
 // doubles in portable code, about 100 times faster than the software type's
 // four lanes; with the x87 but without AVX2 the coprocessor's four lanes stay,
-// 2.5x faster than the portable doubles on this machine.
+// 2.5x faster than the portable doubles (measured on a Zen 1, bench/README.md).
 RowEngine fastest_engine(ArithPath path) {
   if (simd_off) return per_point_engine;
 #if defined(__x86_64__)
   const bool avx2 = cpu_has_avx2();
-  if (path == ArithPath::fixed) return avx2 ? fixed_pairs_row_avx2 : fixed_row_scalar_points;
+  if (path == ArithPath::fixed) return avx2 ? fixed_avx2_row : scalar_row_1;
 #if defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
-  if (avx2) return real_x87_row_avx2_windows_3;
+  if (avx2) return checked_avx2_row_3x4;
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
-  if (avx2) return real_sw_row_avx2;
+  if (avx2) return windows_avx2_row;
 #endif
 #else
-  if (path == ArithPath::fixed) return fixed_row_scalar_points;
+  if (path == ArithPath::fixed) return scalar_row_1;
 #endif
 #if defined(CPLANE_ARITH_EXTENDED) && defined(__wasm_simd128__)
-  return real_checked_double_pairs_row;
+  return checked_simd128_row;
 #elif defined(CPLANE_ARITH_SOFTWARE) && defined(__wasm_simd128__)
-  return real_sw_pairs_row;
+  return windows_simd128_row;
 #elif defined(CPLANE_ARITH_EXTENDED) && (defined(CPLANE_SOFT_EXTENDED) || !defined(__x86_64__))
-  return real_checked_double_row;
+  return checked_portable_row;
 #else
-  return real_row_scalar;
+  return scalar_row_4;
 #endif
 }

@@ -1,6 +1,6 @@
 // The points of one row, as the kernel receives them: point k starts from
 // z0 = zr[k] + i*zi[k] with c = cr[k] + i*ci[k], each a single-precision value,
-// and is iterated with the budget n on the given path.
+// and is iterated with the budget `iterations` on the given path.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ struct RowInputs {
   const float* zi = nullptr;
   const float* cr = nullptr;
   const float* ci = nullptr;
-  int16_t n = 0;
+  int16_t iterations = 0;
   ArithPath path = ArithPath::real;
 };
 

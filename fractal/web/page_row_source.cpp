@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 
 // clang-format off
 // The page's row workers are Module.page.rows (null without workers).

@@ -5,7 +5,7 @@
 // row source, it stops a row at the first column that might.
 #include <emscripten.h>
 
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 #include "fractal/engines/row_engine.h"
 
 namespace {

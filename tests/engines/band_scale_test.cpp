@@ -1,7 +1,7 @@
 // The engines' division-free band against band_of_count.
 #include <gtest/gtest.h>
 
-#include "fractal/engines/band_scale.h"
+#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/escape_band.h"
 
 namespace {

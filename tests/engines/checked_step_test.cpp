@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/checked_double_step.h"
-#include "fractal/engines/checked_step_avx2.h"
-#include "fractal/engines/scalar_kernels.h"
+#include "fractal/engines/checked/checked_double_step.h"
+#include "fractal/engines/checked/checked_step_avx2.h"
+#include "fractal/engines/scalar/scalar_kernels.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ struct Implementation {
 };
 const Implementation implementations[] = {
     {"Avx2", checked_real_step_avx2, true},
-    {"Portable", checked_double_steps, false},
-    {"Pairs", checked_double_pair_steps, false},
+    {"Portable", checked_portable_steps, false},
+    {"Simd128", checked_simd128_steps, false},
 };
 CheckedSteps checked_steps = nullptr;  // the implementation under test
 

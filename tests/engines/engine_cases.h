@@ -20,7 +20,7 @@ struct PointRow {
     RowInputs row;
     row.count = static_cast<int>(zr.size());
     row.zr = zr.data(), row.zi = zi.data(), row.cr = cr.data(), row.ci = ci.data();
-    row.n = n;
+    row.iterations = n;
     row.path = path;
     return row;
   }

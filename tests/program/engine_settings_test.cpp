@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 
 namespace {
 

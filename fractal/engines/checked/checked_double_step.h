@@ -1,7 +1,7 @@
 // One iteration of cplane's real path in double precision, in portable C++ (no
 // fused multiply-add, no intrinsics), with a rigorous check that its result is
 // the extended-precision one; the same scheme as the AVX2 engine
-// (real_x87_engine_avx2.cpp, whose opening comment proves it), with the two
+// (checked_engine_avx2.cpp, whose opening comment proves it), with the two
 // fused operations it uses replaced by exact equivalents:
 //  - the error of the product 2x * y, pe = 2xy - fl(2xy), by Dekker's product:
 //    2x has at most 24 significant bits (x is a float), so with y split into
@@ -136,9 +136,9 @@ inline bool escapes(double m) { return m > 4.0 + 0x1p-48; }
 // x[k] (a float value) and y[k] with the constant (cr[k], ci[k]), as the
 // engine does them; fallbacks counts the lanes done in the extended type,
 // exact_lanes those whose y' the quick check left to exact_y.
-void checked_double_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
+void checked_portable_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
                           bool* escaped, int& fallbacks, int& exact_lanes);
 // The same, by the engine on vectors of two doubles.
-void checked_double_pair_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
+void checked_simd128_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 #endif

@@ -10,14 +10,14 @@
 
 #include <cstdint>
 
+#include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/row_inputs.h"
-#include "fractal/engines/band_scale.h"
 #include "fractal/escape_band.h"
 
 template <class Kernel, int K>
 void run_scalar_lanes(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.n);
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  const BandScale scale = band_scale_of(row.iterations);
   typename Kernel::State lane[K];
   int point[K];
   int next = 0;
@@ -67,13 +67,13 @@ template <class Kernel>
 void run_points(const RowInputs& row, uint8_t* bands) {
   for (int k = 0; k < row.count; ++k) {
     int16_t count = 0;
-    if (row.n > 0) {
+    if (row.iterations > 0) {
       typename Kernel::State s;
       Kernel::start(s, row, k);
       while (!Kernel::step(s)) {
       }
       count = Kernel::count(s);
     }
-    bands[k] = static_cast<uint8_t>(band_of_count(count, row.n));
+    bands[k] = static_cast<uint8_t>(band_of_count(count, row.iterations));
   }
 }

@@ -1,13 +1,12 @@
-#include "fractal/engines/engine_row_source.h"
+#include "fractal/row_source.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "fractal/engines/no_fault_bounds.h"
-#include "fractal/engines/store_faults.h"
+#include "fractal/store_faults.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ int16_t compute_row(const ViewTask& view, RowEngine engine, const MappedColumns&
   RowInputs inputs;
   inputs.count = k;
   inputs.zr = zr, inputs.zi = zi, inputs.cr = cr, inputs.ci = ci;
-  inputs.n = view.iterations;
+  inputs.iterations = view.iterations;
   inputs.path = path;
   engine(inputs, bands);
   return k;

@@ -90,15 +90,14 @@
 
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/band_scale.h"
-#include "fractal/engines/checked_step_avx2.h"
+#include "fractal/engines/checked/checked_step_avx2.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/lanes/rhythm.h"
 #include "fractal/escape_band.h"
 
 namespace {
 
 constexpr int lanes = 4;
-constexpr int steps_per_check = 4;
-constexpr int checks_per_cycle_check = 4;  // cycles looked for every 16 iterations
 
 struct Constants {
   __m256d abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
@@ -314,7 +313,7 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
   int done_lanes = 0;
   int checks = 0;
   do {
-    for (int u = 0; u < steps_per_check; ++u) {
+    for (int u = 0; u < window_steps; ++u) {
       const CheckedLanes<vectors>* c = reread(&s);
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
@@ -329,7 +328,7 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
       }
     }
     done_bits = 0;
-    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
       if (cycle_check) {
@@ -360,7 +359,7 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
   }
 }
 
-// The same in windows of steps_per_check iterations with the counts kept out
+// The same in windows of window_steps iterations with the counts kept out
 // of the vector registers: each step records only which live lanes escaped
 // (a scalar mask); at the end of a window the lanes that escaped get the count
 // at which they did, and the others advance by the window, up to the budget. A
@@ -381,11 +380,11 @@ void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int
   }
   int fallbacks = 0, exact_lanes = 0;
   int checks = 0;
-  const __m256i window_steps = _mm256_set1_epi64x(steps_per_check);
+  const __m256i steps_of_window = _mm256_set1_epi64x(window_steps);
   const __m256i last_count = _mm256_set1_epi64x(n - 1);
   while (done_lanes < target) {
-    int escaped_at[steps_per_check][vectors];
-    for (int u = 0; u < steps_per_check; ++u) {
+    int escaped_at[window_steps][vectors];
+    for (int u = 0; u < window_steps; ++u) {
       const CheckedLanes<vectors>* c = reread(&s);
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
@@ -398,14 +397,14 @@ void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int
         live[v] &= ~escaped_at[u][v];
       }
     }
-    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
       int escaped_now = 0;
-      for (int u = 0; u < steps_per_check; ++u) escaped_now |= escaped_at[u][v];
+      for (int u = 0; u < window_steps; ++u) escaped_now |= escaped_at[u][v];
       // The lanes that did not escape advance by the window, to the budget.
       const __m256i running = _mm256_cmpeq_epi64(LOADI(done), _mm256_setzero_si256());
-      const __m256i advanced = _mm256_add_epi64(LOADI(i), _mm256_and_si256(running, window_steps));
+      const __m256i advanced = _mm256_add_epi64(LOADI(i), _mm256_and_si256(running, steps_of_window));
       STOREI(i, advanced);
       const int at_budget = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(advanced, last_count))) & live[v];
       if (__builtin_expect((escaped_now | at_budget) != 0, 0)) {
@@ -415,7 +414,7 @@ void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int
           if (!((escaped_now | at_budget) & bit)) continue;
           int64_t count = s.i[lane];
           if (escaped_now & bit) {
-            count -= steps_per_check;
+            count -= window_steps;
             for (int u = 0; !(escaped_at[u][v] & bit); ++u) ++count;
           }
           s.i[lane] = count < n ? count : n;
@@ -505,10 +504,10 @@ class FirstIterations {
 
 template <int vectors, bool windows>
 void run_checked_row(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.n);
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  const BandScale scale = band_scale_of(row.iterations);
   constexpr int total = vectors * lanes;
-  constexpr int batch = total / 4 > 0 ? total / 4 : 1;
+  constexpr int batch = refill_batch(total);
   const Constants k;
   CheckedLanes<vectors> s;
   FirstIterations first(row);
@@ -526,7 +525,7 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
       double x, y;
       bool escaped;
       first.at(p, x, y, escaped);
-      if (escaped || row.n == 1) {
+      if (escaped || row.iterations == 1) {
         bands[p] = scaled_band(scale, escaped ? 0 : 1);
         continue;
       }
@@ -555,11 +554,11 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
   while (live > 0) {
     const int wanted = next < row.count ? (batch < live ? batch : live) : live;
     if constexpr (!windows)
-      iterate_checked_lanes_until_done<vectors>(s, row.n, total - live + wanted);
+      iterate_checked_lanes_until_done<vectors>(s, row.iterations, total - live + wanted);
     else if (zero_ci)
-      iterate_checked_windows_until_done<vectors, true>(s, row.n, total - live + wanted);
+      iterate_checked_windows_until_done<vectors, true>(s, row.iterations, total - live + wanted);
     else
-      iterate_checked_windows_until_done<vectors, false>(s, row.n, total - live + wanted);
+      iterate_checked_windows_until_done<vectors, false>(s, row.iterations, total - live + wanted);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
@@ -572,10 +571,10 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
 
 }  // namespace
 
-void real_x87_row_avx2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, false>(row, bands); }
-void real_x87_row_avx2_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, false>(row, bands); }
-void real_x87_row_avx2_windows_2(const RowInputs& row, uint8_t* bands) { run_checked_row<2, true>(row, bands); }
-void real_x87_row_avx2_windows_3(const RowInputs& row, uint8_t* bands) { run_checked_row<3, true>(row, bands); }
+void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<2, false>(row, bands); }
+void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<3, false>(row, bands); }
+void checked_avx2_row_2x4(const RowInputs& row, uint8_t* bands) { run_checked_row<2, true>(row, bands); }
+void checked_avx2_row_3x4(const RowInputs& row, uint8_t* bands) { run_checked_row<3, true>(row, bands); }
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
                             double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {

@@ -1,4 +1,4 @@
-// cplane's real-path row engine on vectors of two doubles (double_pairs.h):
+// cplane's real-path row engine on vectors of two doubles (double2.h):
 // the portable engine's iteration (checked_double_step.h) on four such
 // vectors, eight lanes, with the AVX2 engine's bookkeeping kept in registers,
 // and its exact emulation of y' on the vectors too. A live lane that is still
@@ -9,13 +9,14 @@
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <cstdint>
 
-#include "fractal/engines/band_scale.h"
-#include "fractal/engines/checked_double_fallback.h"
-#include "fractal/engines/checked_double_step.h"
-#include "fractal/engines/double_pairs.h"
-#include "fractal/engines/real_lanes.h"
-#include "fractal/engines/scalar_engines.h"
-#include "fractal/engines/vector_lanes.h"
+#include "fractal/engines/checked/checked_double_fallback.h"
+#include "fractal/engines/checked/checked_double_step.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/lanes/double2.h"
+#include "fractal/engines/lanes/real_lanes.h"
+#include "fractal/engines/lanes/rhythm.h"
+#include "fractal/engines/lanes/vector_lanes.h"
+#include "fractal/engines/portable_engines.h"
 
 namespace {
 
@@ -24,17 +25,15 @@ constexpr int vectors = 4;
 constexpr int total = vectors * width;
 static_assert(total % real_lanes_per_vector == 0);
 using Lanes = RealLanes<total / real_lanes_per_vector>;
-constexpr int steps_per_check = 4;
-constexpr int checks_per_cycle_check = 4;
 
 // checked_double::step on two lanes, operation for operation.
-struct PairStep {
+struct Step2 {
   f64x2 t, y, p, pe;
   i64x2 t_sure, y_sure, operands;
 };
 
-inline PairStep step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci) {
-  PairStep r;
+inline Step2 step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci) {
+  Step2 r;
   const f64x2 td = (xx - yy) + cr;
   const f64x2 e = ((xx + yy) + abs_of(cr)) * splat(0x1p-50);
   // (the floats compared as the doubles they widen to, which is exact)
@@ -85,14 +84,14 @@ inline f64x2 exact_y(f64x2 ci, f64x2 p, f64x2 pe, i64x2& known) {
   return select(p_zero, s, h + r64);  // where 2xy is a signed zero, the kernel's own addition
 }
 
-struct PairNext {
+struct Next2 {
   f64x2 x, y, xx, yy;
   i64x2 escaped;
 };
 
 // The lanes in `unsure` done in the extended type.
 [[gnu::noinline]] void fall_back(const f64x2& x, const f64x2& y, const f64x2& cr, const f64x2& ci, i64x2 unsure,
-                                 PairNext& next, int& fallbacks) {
+                                 Next2& next, int& fallbacks) {
   for (int l = 0; l < width; ++l) {
     if (!unsure[l]) continue;
     ++fallbacks;
@@ -108,9 +107,9 @@ struct PairNext {
 // One checked iteration of two lanes: y' by exact_y where the quick check
 // left it unproven, the extended type where that fails too or anything else
 // is unproven. Only the lanes in `live` may fall back.
-inline PairNext checked_step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci, i64x2 live,
+inline Next2 checked_step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci, i64x2 live,
                              int& exact_lanes, int& fallbacks) {
-  const PairStep r = step(x, y, xx, yy, cr, ci);
+  const Step2 r = step(x, y, xx, yy, cr, ci);
   f64x2 ny = r.y;
   i64x2 y_sure = r.y_sure;
   const i64x2 y_unsure = ~y_sure & live;
@@ -120,7 +119,7 @@ inline PairNext checked_step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64
     ny = select(y_sure, ny, exact_y(ci, r.p, r.pe, known));
     y_sure |= known;
   }
-  PairNext next{r.t, ny, r.t * r.t, ny * ny, {}};
+  Next2 next{r.t, ny, r.t * r.t, ny * ny, {}};
   const f64x2 m = next.xx + next.yy;
   next.escaped = m > splat(4.0 + 0x1p-48);
   const i64x2 decided = next.escaped | (m < splat(4.0 - 0x1p-48));
@@ -137,25 +136,25 @@ void iterate_until_done(Lanes& s, int16_t n, int target) {
   i64x2 ns[vectors], i[vectors], active[vectors];
   for (int v = 0; v < vectors; ++v) {
     const int j = v * width;
-    x[v] = load_pair(&s.x[j]), y[v] = load_pair(&s.y[j]), xx[v] = load_pair(&s.xx[j]), yy[v] = load_pair(&s.yy[j]);
-    cr[v] = load_pair(&s.cr[j]), ci[v] = load_pair(&s.ci[j]), sx[v] = load_pair(&s.saved_x[j]), sy[v] = load_pair(&s.saved_y[j]);
-    ns[v] = load_pair(&s.next_save[j]), i[v] = load_pair(&s.i[j]), active[v] = load_pair(&s.done[j]) == splat_bits(0);
+    x[v] = load2(&s.x[j]), y[v] = load2(&s.y[j]), xx[v] = load2(&s.xx[j]), yy[v] = load2(&s.yy[j]);
+    cr[v] = load2(&s.cr[j]), ci[v] = load2(&s.ci[j]), sx[v] = load2(&s.saved_x[j]), sy[v] = load2(&s.saved_y[j]);
+    ns[v] = load2(&s.next_save[j]), i[v] = load2(&s.i[j]), active[v] = load2(&s.done[j]) == splat_bits(0);
   }
   const i64x2 budget = splat_bits(n);
   int exact_lanes = 0, fallbacks = 0;
   int checks = 0;
   for (;;) {
-    for (int u = 0; u < steps_per_check; ++u) {
+    for (int u = 0; u < window_steps; ++u) {
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
-        const PairNext r = checked_step(x[v], y[v], xx[v], yy[v], cr[v], ci[v], active[v], exact_lanes, fallbacks);
+        const Next2 r = checked_step(x[v], y[v], xx[v], yy[v], cr[v], ci[v], active[v], exact_lanes, fallbacks);
         x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
         const i64x2 stays = active[v] & ~r.escaped;
         i[v] -= stays;
         active[v] = stays & ~(i[v] == budget);
       }
     }
-    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
     int done = 0;
 #pragma GCC unroll 8
     for (int v = 0; v < vectors; ++v) {
@@ -174,29 +173,29 @@ void iterate_until_done(Lanes& s, int16_t n, int target) {
   }
   for (int v = 0; v < vectors; ++v) {
     const int j = v * width;
-    store_pair(&s.x[j], x[v]), store_pair(&s.y[j], y[v]), store_pair(&s.xx[j], xx[v]), store_pair(&s.yy[j], yy[v]);
-    store_pair(&s.saved_x[j], sx[v]), store_pair(&s.saved_y[j], sy[v]), store_pair(&s.next_save[j], ns[v]);
-    store_pair(&s.i[j], i[v]), store_pair(&s.done[j], active[v] == splat_bits(0));
+    store2(&s.x[j], x[v]), store2(&s.y[j], y[v]), store2(&s.xx[j], xx[v]), store2(&s.yy[j], yy[v]);
+    store2(&s.saved_x[j], sx[v]), store2(&s.saved_y[j], sy[v]), store2(&s.next_save[j], ns[v]);
+    store2(&s.i[j], i[v]), store2(&s.done[j], active[v] == splat_bits(0));
   }
 }
 
 }  // namespace
 
-void real_checked_double_pairs_row(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.n);
+void checked_simd128_row(const RowInputs& row, uint8_t* bands) {
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  const BandScale scale = band_scale_of(row.iterations);
   Lanes s;
   run_vector_lanes<total>(
       s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_until_done(s, row.n, target); });
+      [&](int target) { iterate_until_done(s, row.iterations, target); });
 }
 
-void checked_double_pair_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
+void checked_simd128_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
   for (int k = 0; k < 4; k += width) {
-    const f64x2 vx = load_pair(&x[k]), vy = load_pair(&y[k]);
-    const PairNext r =
-        checked_step(vx, vy, vx * vx, vy * vy, load_pair(&cr[k]), load_pair(&ci[k]), splat_bits(-1), exact_lanes, fallbacks);
+    const f64x2 vx = load2(&x[k]), vy = load2(&y[k]);
+    const Next2 r =
+        checked_step(vx, vy, vx * vx, vy * vy, load2(&cr[k]), load2(&ci[k]), splat_bits(-1), exact_lanes, fallbacks);
     for (int l = 0; l < width; ++l) {
       t[k + l] = static_cast<float>(r.x[l]);
       ny[k + l] = r.y[l];

@@ -1,5 +1,6 @@
-// Baseline row engines on scalar registers (x87 for cplane's real path, SSE2
-// otherwise), with exact cycle detection.
+// The row engines that need no AVX2: on scalar registers (x87 for cplane's
+// real path, SSE2 otherwise), and on the compiler's two-lane generic vectors,
+// which WebAssembly SIMD runs (double2.h). All detect cycles exactly.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +8,19 @@
 #include "fractal/engines/row_inputs.h"
 
 // The real path, four points in flight.
-void real_row_scalar(const RowInputs& row, uint8_t* bands);
+void scalar_row_4(const RowInputs& row, uint8_t* bands);
 #if defined(CPLANE_ARITH_EXTENDED)
 // cplane's real path in checked double precision, eight points in flight, each
 // iteration whose check fails done in the extended type (checked_double_step.h).
-void real_checked_double_row(const RowInputs& row, uint8_t* bands);
+void checked_portable_row(const RowInputs& row, uint8_t* bands);
 // The same on vectors of two doubles, eight points in flight: for WebAssembly
 // SIMD, and natively for the tests.
-void real_checked_double_pairs_row(const RowInputs& row, uint8_t* bands);
+void checked_simd128_row(const RowInputs& row, uint8_t* bands);
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
 // cplane-sw's real path on vectors of two doubles, ten points in flight: for
 // WebAssembly SIMD, and natively for the tests.
-void real_sw_pairs_row(const RowInputs& row, uint8_t* bands);
+void windows_simd128_row(const RowInputs& row, uint8_t* bands);
 #endif
 // The fixed-point path, one point after the other.
-void fixed_row_scalar_points(const RowInputs& row, uint8_t* bands);
+void scalar_row_1(const RowInputs& row, uint8_t* bands);

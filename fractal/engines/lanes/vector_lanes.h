@@ -1,4 +1,5 @@
-// The lane bookkeeping of the AVX2 engines. A Lanes record holds, per lane, the
+// The lane bookkeeping of cplane's portable and two-lane checked engines (the
+// AVX2 engines keep their own, in registers and windows). A Lanes record holds, per lane, the
 // arrays x, y, xx, yy, cr, ci, saved_x, saved_y, next_save, i (the count), done
 // (-1 once the lane's point has ended, or the lane is empty) and point (the
 // column the lane computes, -1 for none). When a lane's point ends its band is
@@ -9,14 +10,15 @@
 
 #include <cstdint>
 
-#include "fractal/engines/band_scale.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/lanes/rhythm.h"
 
 // start_lane(j, k) puts the row's point k into lane j; iterate_lanes(target)
 // iterates every lane until at least `target` lanes are done.
 template <int total, class Lanes, class StartLane, class IterateLanes>
 inline void run_vector_lanes(Lanes& s, int count, BandScale scale, uint8_t* bands, StartLane start_lane,
                              IterateLanes iterate_lanes) {
-  constexpr int batch = total / 4 > 0 ? total / 4 : 1;
+  constexpr int batch = refill_batch(total);
   int next = 0;
   int live = 0;
   for (int j = 0; j < total; ++j) {

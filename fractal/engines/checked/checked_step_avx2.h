@@ -1,7 +1,7 @@
 // One iteration of cplane's extended-precision real path for 4 lanes in AVX2
 // double precision, with each lane's result proven equal to the extended one
 // or else computed on the coprocessor; defined with the engine that uses it, in
-// real_x87_engine_avx2.cpp, whose opening comment proves the checks. Call only
+// checked_engine_avx2.cpp, whose opening comment proves the checks. Call only
 // when the processor has AVX2. For the tests: the vector path and its checks
 // on chosen operands.
 #pragma once

@@ -16,7 +16,7 @@
 //   same value and does not escape: the lane goes on, and the bound above holds
 //   again. At 2^28 or more the lane has left the fast path at this iteration.
 //
-// The lanes run windows of `steps` iterations with no per-iteration bookkeeping:
+// The lanes run windows of `window_steps` iterations with no per-iteration bookkeeping:
 // each iteration only ORs its square sum into a flag word and writes the state
 // to the window's record. After a window, a lane whose flag has any of the top
 // four bits set, or whose budget ends within the window, or whose
@@ -33,37 +33,33 @@
 #include <cstdint>
 
 #include "fractal/engines/avx2_engines.h"
-#include "fractal/engines/band_scale.h"
-#include "fractal/engines/fixed_inputs_avx2.h"
+#include "fractal/engines/fixed/fixed_inputs_avx2.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/lanes/rhythm.h"
 
 namespace {
 
 constexpr int lanes = 8;
 // Interleaved: one vector's iteration is a chain of about 9 cycles and keeps
-// the pipes busy for about 4 on Zen 1, so four hide the chain (measured: three are
-// about 10 % slower where orbits are long, two about 40 %; 128-bit vectors,
-// three or four, slower still).
+// the pipes busy for about 4, so four hide the chain (measured on a Zen 1: three
+// were about 10 % slower where orbits are long, two about 40 %; 128-bit
+// vectors, three or four, slower still).
 constexpr int vectors = 4;
-constexpr int steps = 4;    // iterations a window
 constexpr int32_t start_bound = (1 << 14) - 1;  // |X0|, |Y0| at most this
 constexpr int32_t constant_bound = 1 << 24;     // |CR|, |CI| at most this
-// Cycles are looked for every 16 iterations: where no orbit settles, the
-// comparisons and saves would otherwise cost a fifth of the time, and a cycle
-// is found at most a few saving intervals later.
-constexpr int cycle_interval = 16;
 
 // Windows are numbered from 0 in a row. A lane's point starts with window
 // `first`; after window t its count, if it has not flagged, is
-// (t - first + 1) * steps.
+// (t - first + 1) * window_steps.
 struct alignas(32) PairLanes {
   int32_t w[vectors * lanes];  // the state: X in the low word, Y in the high word
   int32_t cr64[vectors * lanes], ci64[vectors * lanes];
   int32_t first[vectors * lanes];  // the window the lane's point started with
   int32_t saved[vectors * lanes];  // a state the orbit had at an earlier window's end
   int32_t save_at[vectors * lanes];  // the window after which to save the state next
-  int32_t record[steps + 1][vectors * lanes];  // the state at the window's start and after each iteration
+  int32_t record[window_steps + 1][vectors * lanes];  // the state at the window's start and after each iteration
   // Of the window just run, one bit per lane for each iteration k (index k - 1):
-  uint64_t flagged_at[steps];      // the square sum of the words has one of the top four bits set
+  uint64_t flagged_at[window_steps];  // the square sum of the words has one of the top four bits set
   int32_t last[vectors * lanes];  // the window within which the budget ends
   int point[vectors * lanes];     // -1 for an empty lane
 };
@@ -143,7 +139,7 @@ void record_flags(PairLanes& s, uint64_t resolve) {
   for (int v = 0; v < vectors; ++v) {
     if (((resolve >> (v * lanes)) & 0xFF) == 0) continue;
 #pragma GCC unroll 16
-    for (int k = 1; k <= steps; ++k) {
+    for (int k = 1; k <= window_steps; ++k) {
       const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(&s.record[k][v * lanes]));
       const __m256i calm = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_madd_epi16(w, w), top_bits), zero);
       const uint64_t flagged = static_cast<uint8_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(calm)));
@@ -168,14 +164,14 @@ struct PairRow {
   const FixedPoints& points;
   const PairPoints& packed;
   int count;
-  int16_t n;
+  int16_t iterations;
   BandScale scale;
   uint8_t* bands;
   PairLanes s;
   RowCursor cursor;
   int32_t window = 0;
 
-  static constexpr int32_t windows_per_budget(int16_t n) { return (n + steps - 1) / steps; }
+  static constexpr int32_t windows_per_budget(int16_t n) { return (n + window_steps - 1) / window_steps; }
 
   bool fits(int k) const { return (packed.fits[k / 64] >> (k % 64)) & 1; }
 
@@ -192,7 +188,7 @@ struct PairRow {
         s.ci64[j] = packed.ci64[k];
         s.first[j] = start;
         s.save_at[j] = start;
-        s.last[j] = start + windows_per_budget(n) - 1;
+        s.last[j] = start + windows_per_budget(iterations) - 1;
         s.point[j] = k;
         ++c.live;
         if (s.last[j] < c.budget_window) c.budget_window = s.last[j];
@@ -201,7 +197,7 @@ struct PairRow {
       bands[k] = scaled_band(scale, finish_on_scalars(static_cast<uint32_t>(points.x[k]),
                                                       static_cast<uint32_t>(points.y[k]),
                                                       static_cast<uint32_t>(points.cr[k]),
-                                                      static_cast<uint32_t>(points.ci[k]), 0, n));
+                                                      static_cast<uint32_t>(points.ci[k]), 0, iterations));
     }
     s.w[j] = s.cr64[j] = s.ci64[j] = 0;
     s.saved[j] = -1;  // never matched by the state 0
@@ -218,20 +214,20 @@ struct PairRow {
   // The count of lane j after window `now`, given that it flagged, ended
   // its budget or repeated a saved state there.
   inline __attribute__((always_inline)) int32_t resolved_count(int j, int32_t now) const {
-    const int32_t count_at_start = (now - s.first[j]) * steps;
-    const int32_t left_at_start = n - count_at_start;
+    const int32_t count_at_start = (now - s.first[j]) * window_steps;
+    const int32_t left_at_start = iterations - count_at_start;
     uint32_t flagged = 0;  // bit k-1 for iteration k of the window
 #pragma GCC unroll 16
-    for (int k = 1; k <= steps; ++k) flagged |= static_cast<uint32_t>((s.flagged_at[k - 1] >> j) & 1) << (k - 1);
-    if (left_at_start < steps) flagged &= (1u << left_at_start) - 1;  // iterations within the budget
-    if (flagged == 0) return n;  // the budget ended within the window, or the state repeated
+    for (int k = 1; k <= window_steps; ++k) flagged |= static_cast<uint32_t>((s.flagged_at[k - 1] >> j) & 1) << (k - 1);
+    if (left_at_start < window_steps) flagged &= (1u << left_at_start) - 1;  // iterations within the budget
+    if (flagged == 0) return iterations;  // the budget ended within the window, or the state repeated
     const int k = __builtin_ctz(flagged) + 1;
     const int32_t i = count_at_start + k - 1;
     const int32_t x = low_word(s.record[k][j]), y = high_word(s.record[k][j]);
     if (x > -32768 && x < 32767 && y > -32768 && y < 32767) return i;  // escaped, S as the kernel has it
     const int32_t from = s.record[k - 1][j];
     return finish_on_scalars(static_cast<uint32_t>(low_word(from)), static_cast<uint32_t>(high_word(from)),
-                             static_cast<uint32_t>(s.cr64[j] / 64), static_cast<uint32_t>(s.ci64[j] / 64), i, n);
+                             static_cast<uint32_t>(s.cr64[j] / 64), static_cast<uint32_t>(s.ci64[j] / 64), i, iterations);
   }
 
   // Resolves and refills the lanes of `resolve` (one bit per lane) after the
@@ -273,7 +269,6 @@ void run_pair_windows(PairRow& r) {
   const __m256i swap_words = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6,
                                               7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
   const __m256i top_bits = _mm256_set1_epi32(static_cast<int32_t>(0xF0000000u));
-  constexpr int windows_per_cycle_check = cycle_interval / steps > 0 ? cycle_interval / steps : 1;
   __m256i w[vectors], ws[vectors], flag[vectors];
 #pragma GCC unroll 8
   for (int v = 0; v < vectors; ++v) {
@@ -287,7 +282,7 @@ void run_pair_windows(PairRow& r) {
       flag[v] = _mm256_setzero_si256();
     }
 #pragma GCC unroll 16
-    for (int k = 1; k <= steps; ++k) {
+    for (int k = 1; k <= window_steps; ++k) {
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
         const __m256i d = _mm256_madd_epi16(w[v], _mm256_sign_epi16(w[v], negate_high));
@@ -346,14 +341,14 @@ void run_pair_windows(PairRow& r) {
 
 }  // namespace
 
-void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
+void fixed_avx2_row(const RowInputs& row, uint8_t* bands) {
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
   if (row.count > row_buffer_size) {  // longer than any screen row: in pieces
     RowInputs piece = row;
     for (int k = 0; k < row.count; k += row_buffer_size) {
       piece.count = row.count - k < row_buffer_size ? row.count - k : row_buffer_size;
       piece.zr = row.zr + k, piece.zi = row.zi + k, piece.cr = row.cr + k, piece.ci = row.ci + k;
-      fixed_pairs_row_avx2(piece, bands + k);
+      fixed_avx2_row(piece, bands + k);
     }
     return;
   }
@@ -361,7 +356,7 @@ void fixed_pairs_row_avx2(const RowInputs& row, uint8_t* bands) {
   convert_row(row, points);
   PairPoints packed;
   pack_points(points, row.count, packed);
-  PairRow r{points, packed, row.count, row.n, band_scale_of(row.n), bands, {}, {}};
+  PairRow r{points, packed, row.count, row.iterations, band_scale_of(row.iterations), bands, {}, {}};
   r.fill_all_lanes();
   if (r.cursor.live > 0) run_pair_windows(r);
 }

@@ -1,7 +1,7 @@
-// The lanes of the AVX2 real-path engines: four doubles a vector, V vectors,
-// laid out for run_vector_lanes. x holds the stored float x, y the double y;
-// xx and yy their squares for the next step. Internal linkage, as in
-// band_scale.h: each AVX2 file keeps its own copy.
+// The lanes of cplane's portable and two-lane checked engines: groups of four
+// doubles, V groups, laid out for run_vector_lanes. x holds the stored float x,
+// y the double y; xx and yy their squares for the next step. Internal linkage,
+// as in band_scale.h: each engine file keeps its own copy.
 #pragma once
 
 #include <cstdint>

@@ -37,7 +37,7 @@ struct RealKernel {
     uint32_t saved_x;
     uint64_t saved_y;
     int32_t next_save;
-    int16_t i, n;
+    int16_t i, iterations;
   };
   static void start(State& s, const RowInputs& row, int k) {
     s.x = row.zr[k];
@@ -45,7 +45,7 @@ struct RealKernel {
     s.cr = row.cr[k];
     s.ci = row.ci[k];
     s.i = 0;
-    s.n = row.n;
+    s.iterations = row.iterations;
     s.saved_x = bits_of(s.x);
     s.saved_y = bits_of(s.y);
     s.next_save = 1;
@@ -65,11 +65,11 @@ struct RealKernel {
 #endif
     if (m > 4.0) return true;
     ++s.i;
-    if (s.i == s.n) return true;
+    if (s.i == s.iterations) return true;
     const uint32_t bx = bits_of(s.x);
     const uint64_t by = bits_of(s.y);
     if (bx == s.saved_x && by == s.saved_y) {
-      s.i = s.n;
+      s.i = s.iterations;
       return true;
     }
     if (s.i == s.next_save) {
@@ -87,7 +87,7 @@ struct FixedKernel {
     uint32_t x, y, xx, yy, cr, ci;
     uint32_t saved_x, saved_y;
     int32_t next_save;
-    int16_t i, n;
+    int16_t i, iterations;
   };
   static void start(State& s, const RowInputs& row, int k) {
     s.x = fixed_from_scaled(static_cast<double>(row.zr[k]) * 8192.0);
@@ -97,7 +97,7 @@ struct FixedKernel {
     s.xx = s.x * s.x;
     s.yy = s.y * s.y;
     s.i = 0;
-    s.n = row.n;
+    s.iterations = row.iterations;
     s.saved_x = s.x;
     s.saved_y = s.y;
     s.next_save = 1;
@@ -111,9 +111,9 @@ struct FixedKernel {
     s.yy = s.y * s.y;
     if (static_cast<int32_t>(asr32(s.xx + s.yy, 26)) > 3) return true;
     ++s.i;
-    if (s.i == s.n) return true;
+    if (s.i == s.iterations) return true;
     if (s.x == s.saved_x && s.y == s.saved_y) {
-      s.i = s.n;
+      s.i = s.iterations;
       return true;
     }
     if (s.i == s.next_save) {

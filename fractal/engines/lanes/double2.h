@@ -1,6 +1,6 @@
 // Vectors of two doubles in the compiler's generic vector types, which
 // WebAssembly SIMD runs as its 128-bit lanes and x86-64 as SSE2, and the few
-// operations the pair engines need beyond the arithmetic operators: bit
+// operations the two-lane engines need beyond the arithmetic operators: bit
 // casts, lane-wise selects and the rounding of each lane to float. Comparisons
 // give all ones or all zeros per lane (i64x2). Internal linkage, as in
 // band_scale.h.
@@ -30,10 +30,10 @@ inline i64x2 select_bits(i64x2 where, i64x2 a, i64x2 b) { return (a & where) | (
 // The lanes of a mask as bits 0 and 1.
 inline uint32_t lane_bits(i64x2 mask) { return (mask[0] != 0 ? 1u : 0u) | (mask[1] != 0 ? 2u : 0u); }
 
-inline f64x2 load_pair(const double* p) { return f64x2{p[0], p[1]}; }
-inline i64x2 load_pair(const int64_t* p) { return i64x2{p[0], p[1]}; }
-inline void store_pair(double* p, f64x2 v) { p[0] = v[0], p[1] = v[1]; }
-inline void store_pair(int64_t* p, i64x2 v) { p[0] = v[0], p[1] = v[1]; }
+inline f64x2 load2(const double* p) { return f64x2{p[0], p[1]}; }
+inline i64x2 load2(const int64_t* p) { return i64x2{p[0], p[1]}; }
+inline void store2(double* p, f64x2 v) { p[0] = v[0], p[1] = v[1]; }
+inline void store2(int64_t* p, i64x2 v) { p[0] = v[0], p[1] = v[1]; }
 
 // v rounded to float and back, exactly as static_cast<float> rounds; the
 // compiler's generic conversion takes the lanes one by one in WebAssembly.

@@ -9,11 +9,11 @@
 
 #include "common/view_state.h"
 #include "display/hercules_driver.h"
-#include "pc/platform.h"
-#include "fractal/engines/engine_row_source.h"
 #include "fractal/engines/no_fault_bounds.h"
 #include "fractal/escape_band.h"
 #include "fractal/render_view.h"
+#include "fractal/row_source.h"
+#include "pc/platform.h"
 #include "program/program_session.h"
 
 namespace {

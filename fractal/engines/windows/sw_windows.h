@@ -1,6 +1,6 @@
 // The bookkeeping of cplane-sw's real-path row engines, which run a row's points
-// in lanes, in windows of `steps` iterations with no per-iteration bookkeeping
-// (real_sw_engine_avx2.cpp's opening comment explains the scheme): the lanes'
+// in lanes, in windows of `window_steps` iterations with no per-iteration bookkeeping
+// (windows_engine_avx2.cpp's opening comment explains the scheme): the lanes'
 // record, the first iteration of a point on scalars, the count of a lane from
 // its window's record, and the filling and resolving of lanes. Each engine adds
 // its vector loop over V vectors of Lanes lanes. Internal linkage, as in
@@ -11,28 +11,23 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fractal/engines/band_scale.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/lanes/rhythm.h"
 #include "fractal/engines/row_engine.h"
 
 namespace {
 
-constexpr int steps = 4;  // iterations a window
-// Cycles are looked for every 16 iterations: where no orbit settles, the
-// comparisons and saves would otherwise cost a fifth of the time, and a cycle
-// is found at most a few saving intervals later.
-constexpr int cycle_interval = 16;
-constexpr int windows_per_cycle_check = cycle_interval / steps > 0 ? cycle_interval / steps : 1;
 constexpr double escape_threshold = 0x1.000001p2;
 
 // Windows are numbered from 0 in a row. A lane's point starts with window
 // `first` from its first iterate; at the start of window t its count, if it
-// has not escaped, is 1 + (t - first) * steps.
+// has not escaped, is 1 + (t - first) * window_steps.
 template <int V, int Lanes>
 struct alignas(32) SwLanes {
   static constexpr int n = V * Lanes;
   double x[n], y[n], cr[n], ci[n];
   double largest_m[n];              // of the point so far; 0 for an empty lane
-  double m[steps][n];               // the window's m of each state it starts an iteration from
+  double m[window_steps][n];        // the window's m of each state it starts an iteration from
   int64_t saved_x[n], saved_y[n];   // the bits of a state at an earlier window's end
   int64_t first[n];                 // the window the lane's point started with
   int64_t save_at[n];               // the window after which to save the state next
@@ -64,8 +59,8 @@ bool escapes_after_step(double& x, double& y, double cr, double ci) {
 // budget.
 template <int V, int Lanes>
 int16_t count_of_window(const SwLanes<V, Lanes>& s, int j, int32_t i, int16_t n) {
-  for (int k = 0; k <= steps; ++k, ++i) {
-    const double m = k < steps ? s.m[k][j] : s.x[j] * s.x[j] + s.y[j] * s.y[j];
+  for (int k = 0; k <= window_steps; ++k, ++i) {
+    const double m = k < window_steps ? s.m[k][j] : s.x[j] * s.x[j] + s.y[j] * s.y[j];
     if (m > escape_threshold) return static_cast<int16_t>(i - 1);
     if (i == n) return n;
   }
@@ -92,8 +87,8 @@ struct SwRow {
     while (next < row.count) {
       const int k = next++;
       double x = row.zr[k], y = row.zi[k];
-      if (escapes_after_step(x, y, row.cr[k], row.ci[k]) || row.n == 1) {
-        bands[k] = scaled_band(scale, static_cast<int16_t>(row.n == 1 && x * x + y * y <= escape_threshold));
+      if (escapes_after_step(x, y, row.cr[k], row.ci[k]) || row.iterations == 1) {
+        bands[k] = scaled_band(scale, static_cast<int16_t>(row.iterations == 1 && x * x + y * y <= escape_threshold));
         continue;
       }
       s.x[j] = x;
@@ -103,7 +98,7 @@ struct SwRow {
       s.saved_x[j] = bits_of_double(x);
       s.saved_y[j] = bits_of_double(y);
       s.first[j] = s.save_at[j] = start;
-      s.last[j] = start + (row.n - 1 + steps - 1) / steps - 1;  // n - 1 iterations left
+      s.last[j] = start + (row.iterations - 1 + window_steps - 1) / window_steps - 1;  // iterations - 1 left
       s.point[j] = k;
       ++live;
       if (s.last[j] < budget_window) budget_window = s.last[j];
@@ -127,8 +122,8 @@ struct SwRow {
     }
     for (; resolve; resolve &= resolve - 1) {
       const int j = __builtin_ctz(resolve);
-      const auto count_at_start = static_cast<int32_t>(1 + (window - s.first[j]) * steps);
-      const int16_t c = count_of_window(s, j, count_at_start, row.n);
+      const auto count_at_start = static_cast<int32_t>(1 + (window - s.first[j]) * window_steps);
+      const int16_t c = count_of_window(s, j, count_at_start, row.iterations);
       bands[s.point[j]] = scaled_band(scale, c);
       --live;
       fill_lane(j, window + 1);
@@ -138,9 +133,9 @@ struct SwRow {
 
 // The bands of a row: its lanes filled, then `run_windows` until every lane is empty.
 template <int V, int Lanes, void (*run_windows)(SwRow<V, Lanes>&)>
-void real_sw_row_windows(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  SwRow<V, Lanes> r{row, band_scale_of(row.n), bands, {}};
+void sw_windows_row(const RowInputs& row, uint8_t* bands) {
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  SwRow<V, Lanes> r{row, band_scale_of(row.iterations), bands, {}};
   for (int j = 0; j < V * Lanes; ++j) r.fill_lane(j, 0);
   if (r.live > 0) run_windows(r);
 }

@@ -5,19 +5,18 @@
 // for every 16 iterations, as in the AVX2 engine.
 #if defined(CPLANE_ARITH_EXTENDED)
 #include "common/arith.h"
-#include "fractal/engines/band_scale.h"
-#include "fractal/engines/checked_double_fallback.h"
-#include "fractal/engines/checked_double_step.h"
-#include "fractal/engines/real_lanes.h"
-#include "fractal/engines/scalar_engines.h"
-#include "fractal/engines/vector_lanes.h"
+#include "fractal/engines/checked/checked_double_fallback.h"
+#include "fractal/engines/checked/checked_double_step.h"
+#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/lanes/real_lanes.h"
+#include "fractal/engines/lanes/rhythm.h"
+#include "fractal/engines/lanes/vector_lanes.h"
+#include "fractal/engines/portable_engines.h"
 
 namespace {
 
 constexpr int vectors = 2;
 constexpr int total = vectors * real_lanes_per_vector;
-constexpr int steps_per_check = 4;
-constexpr int checks_per_cycle_check = 4;
 
 // A lane's state after one iteration.
 struct LaneState {
@@ -58,7 +57,7 @@ void iterate_until_done(RealLanes<vectors>& s, int16_t n, int target) {
   int checks = 0;
   int exact_lanes = 0, fallbacks = 0;
   for (;;) {
-    for (int u = 0; u < steps_per_check; ++u) {
+    for (int u = 0; u < window_steps; ++u) {
       checked_double::Step r[total];
       for (int j = 0; j < total; ++j)
         r[j] = checked_double::step(s.x[j], s.y[j], s.xx[j], s.yy[j], s.cr[j], s.ci[j]);
@@ -71,7 +70,7 @@ void iterate_until_done(RealLanes<vectors>& s, int16_t n, int target) {
         if (next.escaped || ++s.i[j] == n) s.done[j] = -1;
       }
     }
-    const bool cycle_check = ++checks % checks_per_cycle_check == 0;
+    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
     int done = 0;
     for (int j = 0; j < total; ++j) {
       if (cycle_check && !s.done[j]) {
@@ -93,16 +92,16 @@ void iterate_until_done(RealLanes<vectors>& s, int16_t n, int target) {
 
 }  // namespace
 
-void real_checked_double_row(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.n, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.n);
+void checked_portable_row(const RowInputs& row, uint8_t* bands) {
+  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
+  const BandScale scale = band_scale_of(row.iterations);
   RealLanes<vectors> s;
   run_vector_lanes<total>(
       s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_until_done(s, row.n, target); });
+      [&](int target) { iterate_until_done(s, row.iterations, target); });
 }
 
-void checked_double_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
+void checked_portable_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
                           bool* escaped, int& fallbacks, int& exact_lanes) {
   for (int k = 0; k < 4; ++k) {
     const checked_double::Step r = checked_double::step(x[k], y[k], x[k] * x[k], y[k] * y[k], cr[k], ci[k]);
