@@ -13,30 +13,11 @@ constexpr int16_t row_after_stop = 800;  // above every height, so the row loop 
 
 bool is_julia() { return view_state.plane == plane_julia; }
 
-ViewTask view_task() {
-  const ViewState& v = view_state;
-  ViewTask task{};
-  task.plane = v.plane;
-  task.hc = is_julia() ? v.zr : v.cr;
-  task.vc = is_julia() ? v.zi : v.ci;
-  task.fixed_r = is_julia() ? v.cur_cr : v.cur_zr;
-  task.fixed_i = is_julia() ? v.cur_ci : v.cur_zi;
-  task.step = v.step;
-  task.aspect = v.aspect;
-  task.centre_col = v.centre_col;
-  task.centre_row = v.centre_row;
-  task.width = v.width;
-  task.height = v.height;
-  task.iterations = v.iterations;
-  task.arith_switch = v.arith_switch;
-  return task;
-}
-
 // Calls end_view however render_view leaves.
 struct ViewInProgress {
   RowBandSource* source;
   explicit ViewInProgress(RowBandSource* s) : source(s) {
-    if (source) source->begin_view(view_task());
+    if (source) source->begin_view(current_view_task());
   }
   ~ViewInProgress() {
     if (source) source->end_view();
@@ -116,6 +97,26 @@ void poll_stop_key() {
     view_state.row = row_after_stop;
 }
 }  // namespace
+
+ViewTask current_view_task() {
+  const ViewState& v = view_state;
+  const bool julia = v.plane == plane_julia;
+  ViewTask task{};
+  task.plane = v.plane;
+  task.hc = julia ? v.zr : v.cr;
+  task.vc = julia ? v.zi : v.ci;
+  task.fixed_r = julia ? v.cur_cr : v.cur_zr;
+  task.fixed_i = julia ? v.cur_ci : v.cur_zi;
+  task.step = v.step;
+  task.aspect = v.aspect;
+  task.centre_col = v.centre_col;
+  task.centre_row = v.centre_row;
+  task.width = v.width;
+  task.height = v.height;
+  task.iterations = v.iterations;
+  task.arith_switch = v.arith_switch;
+  return task;
+}
 
 float horizontal_value(int16_t col, int16_t centre_col, float step, float hc) {
   return store_float(horizontal_value_wide(col, centre_col, step, hc));

@@ -37,6 +37,10 @@ inline MappingReal vertical_value_wide(int16_t row, int16_t centre_row, float st
 float horizontal_value(int16_t col, int16_t centre_col, float step, float hc);
 float vertical_value(int16_t row, int16_t centre_row, float step, float aspect, float vc);
 
+// The view ViewState holds now, as render_view hands it to its row source:
+// the centre and the fixed pair of the plane, the mapping, the size, the budget.
+ViewTask current_view_task();
+
 // A source of the rows' bands, through which a faster engine can take over the
 // kernel work. Its methods are called on the program's thread only: begin_view
 // at the start of render_view, row_bands for rows 0, 1, 2, ... in order, and

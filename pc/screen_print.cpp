@@ -1,6 +1,5 @@
 #include "pc/screen_print.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,11 +9,11 @@
 #include <cstring>
 
 #include "pc/new_file.h"
+#include "pc/numbered_names.h"
 
 namespace {
 
 constexpr std::string_view name_start = "screen-";
-constexpr int least_digits = 3, most_digits = 18;  // 18 digits always fit in int64_t
 constexpr int name_attempts = 1000;                // names taken meanwhile before giving up
 
 // A directory held open for the *at calls; closed on every way out.
@@ -34,19 +33,7 @@ class OpenDirectory {
 };
 
 // The highest print number among the directory's names; 0 if none or unreadable.
-int64_t highest_print_in(int dir_fd) {
-  const int fd = dup(dir_fd);
-  if (fd < 0) return 0;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return 0;
-  }
-  int64_t highest = 0;
-  while (const dirent* entry = readdir(dir)) highest = std::max(highest, screen_print_number(entry->d_name));
-  closedir(dir);
-  return highest;
-}
+int64_t highest_print_in(int dir_fd) { return highest_number_in(dir_fd, screen_print_number); }
 
 bool encode_print(const MonitorFrame& frame, const PngTextPairs* text, std::string& bytes, std::string& error) {
   if (frame.shown == Shown::text) {
@@ -67,17 +54,7 @@ std::string screen_print_name(int64_t number, bool text) {
   return name;
 }
 
-int64_t screen_print_number(std::string_view name) {
-  if (!name.starts_with(name_start) || !(name.ends_with(".png") || name.ends_with(".txt"))) return 0;
-  const std::string_view digits = name.substr(name_start.size(), name.size() - name_start.size() - 4);
-  if (digits.size() < least_digits || digits.size() > most_digits) return 0;
-  int64_t number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
+int64_t screen_print_number(std::string_view name) { return number_in_name(name, name_start, {".png", ".txt"}); }
 
 std::string text_screen_print(const MonitorFrame& frame) {
   std::string text;

@@ -93,26 +93,6 @@ PosterColours band_colours() {
   return colours;
 }
 
-ViewTask view_task() {
-  const ViewState& v = view_state;
-  const bool julia = v.plane == plane_julia;
-  ViewTask task{};
-  task.plane = v.plane;
-  task.hc = julia ? v.zr : v.cr;
-  task.vc = julia ? v.zi : v.ci;
-  task.fixed_r = julia ? v.cur_cr : v.cur_zr;
-  task.fixed_i = julia ? v.cur_ci : v.cur_zi;
-  task.step = v.step;
-  task.aspect = v.aspect;
-  task.centre_col = v.centre_col;
-  task.centre_row = v.centre_row;
-  task.width = v.width;
-  task.height = v.height;
-  task.iterations = v.iterations;
-  task.arith_switch = v.arith_switch;
-  return task;
-}
-
 }  // namespace
 
 std::unique_ptr<PosterView> prepare_poster_view(const PrintedView& printed, int width, int height,
@@ -141,6 +121,6 @@ std::unique_ptr<PosterView> prepare_poster_view(const PrintedView& printed, int 
   view_state.width = static_cast<int16_t>(width);
   view_state.height = static_cast<int16_t>(height);
   derive_view_geometry();
-  view->task = view_task();
+  view->task = current_view_task();
   return view;
 }
