@@ -60,19 +60,28 @@ class XTermRun:
         env.update({"DISPLAY": server.display, "CPLANE_DISPLAY": "terminal"})
         script = "printf '\\033]2;%s\\033\\\\'; \"$0\"; echo $? > %s; exec sleep %d" % (
             USER_TITLE, self.status_file, 3 * LONG)
-        self.log = open(os.path.join(self.directory, "xterm.log"), "w+b")
-        self.process = subprocess.Popen(
-            ["xterm", *options, "-e", "sh", "-c", script, os.path.abspath(PROGRAMS[ref.X87])],
-            cwd=self.directory, env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
-        self.window = self._find_window()
+        # A busy server now and then refuses a connection at once, and xterm ends
+        # saying it cannot open the display: the server's doing, so try again.
+        for attempt in range(3):
+            self.log = open(os.path.join(self.directory, "xterm-%d.log" % attempt), "w+b")
+            self.process = subprocess.Popen(
+                ["xterm", *options, "-e", "sh", "-c", script, os.path.abspath(PROGRAMS[ref.X87])],
+                cwd=self.directory, env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+            self.window = self._find_window(last_attempt=attempt == 2)
+            if self.window:
+                break
         x_tool(server, "xdotool", "windowfocus", "--sync", self.window)
 
-    def _find_window(self):
+    def _find_window(self, last_attempt):
+        """xterm's window; None when xterm could not reach the server and may try again."""
         deadline = time.monotonic() + LONG
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 self.log.seek(0)
-                check(False, "xterm ended with status %s: %r" % (self.process.returncode, self.log.read()[-2000:]))
+                said = self.log.read()[-2000:]
+                if b"open display" in said and not last_attempt:
+                    return None
+                check(False, "xterm ended with status %s: %r" % (self.process.returncode, said))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
                                    env=dict(os.environ, DISPLAY=self.server.display),
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.split()
