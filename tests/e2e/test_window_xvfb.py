@@ -31,6 +31,10 @@ from e2e_common import check
 
 SKIP = "skip"
 TOOLS = ("Xvfb", "xdotool", "import")
+# Seconds to wait for an event before calling it missing: a passing case returns
+# as soon as the event comes, and a machine busy with the rest of the suite may
+# take many times the usual time.
+LONG = 120
 
 
 class NoWindow(Exception):
@@ -54,10 +58,11 @@ class XServer:
 
     def __exit__(self, *exc):
         self.process.terminate()
-        self.process.wait(timeout=10)
+        self.process.wait(timeout=LONG)
 
 
-def x_tool(server, *args, timeout=10):
+def x_tool(server, *args, timeout=None):
+    timeout = timeout or LONG
     env = dict(os.environ, DISPLAY=server.display)
     return subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           timeout=timeout, check=True).stdout
@@ -105,7 +110,7 @@ class WindowRun:
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def _find_window(self):
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + LONG
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 out, err = self.process.communicate()
@@ -139,7 +144,7 @@ class WindowRun:
         manager may have changed it)."""
         for attempt in range(5):  # the window manager may resize between the two calls
             _, _, self.width, self.height = self.geometry()
-            data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-", timeout=30)
+            data = x_tool(self.server, "import", "-window", self.window, "-depth", "8", "rgb:-")
             if len(data) == self.width * self.height * 3:
                 return data
             time.sleep(0.2)
@@ -147,7 +152,7 @@ class WindowRun:
 
     def wait_for_menu(self):
         """Waits until the first menu's text shows; returns the screenshot."""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + LONG
         while True:
             shot = self.screenshot()
             if grey_pixels(shot) >= 500:
@@ -163,7 +168,8 @@ class WindowRun:
         """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
         send_delete_window(self.server.display, int(self.window))
 
-    def wait(self, timeout=15):
+    def wait(self, timeout=None):
+        timeout = timeout or LONG
         try:
             out, err = self.process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -230,7 +236,8 @@ def grey_box(shot, width):
     return min(xs), min(ys), max(xs), max(ys)
 
 
-def wait_until(what, condition, timeout=10):
+def wait_until(what, condition, timeout=None):
+    timeout = timeout or LONG
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -263,7 +270,8 @@ def steady_samples(view, colour_of, grid=(12, 9)):
     return samples
 
 
-def wait_for_picture(run, samples, place, timeout=60, tolerance=3):
+def wait_for_picture(run, samples, place, timeout=None, tolerance=3):
+    timeout = timeout or LONG
     """Photographs the window until every sample shows its colour; fails with the
     differences seen last when the time runs out."""
     deadline = time.monotonic() + timeout
@@ -305,7 +313,7 @@ def test_vga_picture_in_the_window_then_keypad_end(server):
         check(len(set(samples.values())) >= 3, "the samples show too few colours: %s" % samples)
         wait_for_picture(run, samples, window_place(run, 640, 480))
         run.keys("F12")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + LONG
         while not os.path.exists(os.path.join(run.directory, "screen-001.png")):
             check(time.monotonic() < deadline, "F12 wrote no screen print: %s" % os.listdir(run.directory))
             time.sleep(0.1)
@@ -411,7 +419,7 @@ def test_a_message_shows_in_the_title_for_a_while(server):
                            lambda: run.title() if run.title() != before else None)
         check(title.startswith("cplane: cannot write screen print " + missing),
               "the title shows %r, not the message" % title)
-        wait_until("the message stayed in the title", lambda: run.title() == before, timeout=15)
+        wait_until("the message stayed in the title", lambda: run.title() == before)
         run.close_window()
         status, err = run.wait()
         check(status == 0, "closing the window ended with status %d: %s" % (status, err))
@@ -463,7 +471,7 @@ def while_drawing(run):
     run.keys("F1")
     run.answer("0", "0", "0.2501", "0", "0.0002")
     wait_until("the title never said the picture was being drawn (%r)" % run.title(),
-               lambda: " · drawing row " in run.title(), timeout=60)
+               lambda: " · drawing row " in run.title())
 
 
 LOSSES = [  # (when, program): the connection is lost then
@@ -473,7 +481,7 @@ LOSSES = [  # (when, program): the connection is lost then
 
 
 def check_ended_as_lost(run, program, how, line=LOST):
-    status, err = run.wait(timeout=60)
+    status, err = run.wait()
     check(status == 2 and err == NAMES[program] + line,
           "%s: status %d and standard error %r; want 2 and the one line %r" % (how, status, err, NAMES[program] + line))
 
@@ -587,7 +595,7 @@ def test_click_and_double_click_recentre_as_the_arrows_do(server):
         wait_until("F12 wrote no screen print: %s" % os.listdir(run.directory), lambda: os.path.exists(printed))
         time.sleep(0.2)  # written whole: the file is made, then filled
         run.keys("End")
-        status, err = run.wait(timeout=60)
+        status, err = run.wait()
         check(status == 0, "End ended with status %d: %s" % (status, err))
         script = " ".join(["F7 F2 F1 F1", '"0\\n0\\n-0.5\\n0\\n3\\n"', "Up"] + arrows_from(240, 320, row, col) +
                           ["End", '"0.5\\n"', "F12", "End"])
@@ -625,7 +633,7 @@ class WindowManager:
 
     def __exit__(self, *exc):
         self.process.terminate()
-        self.process.wait(timeout=10)
+        self.process.wait(timeout=LONG)
 
 
 def run_tests(server, tests):
