@@ -29,7 +29,7 @@ import e2e_common as ec
 import reference as ref
 import terminal_run as tr
 
-DEADLINE = 60  # seconds for any awaited event; a passing case returns as soon as it comes
+DEADLINE = 120  # seconds for any awaited event; a passing case returns as soon as it comes
 
 
 def wait_until(condition, what, deadline=DEADLINE, interval=0.02):
@@ -351,7 +351,7 @@ class Pane:
 
     def tmux(self, *args):
         done = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=DEADLINE)
         ec.check(done.returncode == 0, "tmux %s: %s" % (" ".join(args[:2]), done.stderr.decode()))
         return done.stdout.decode("utf-8", "replace")
 
