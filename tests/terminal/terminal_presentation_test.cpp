@@ -738,9 +738,13 @@ TEST(TerminalPresentation, WheelReportsOnThePictureAreWheelSteps) {
                 "\033[<65;70;24M\033[<65;70;23M");
   std::deque<KeyWord> keys;
   std::vector<PointerClick> clicks;
-  while (keys.empty() || clicks.size() < 5) {
-    ASSERT_TRUE(pc.presentation().fetch_keys(keys, true));
+  // Polled up to a deadline, so that a report lost fails the test instead of
+  // leaving it waiting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((keys.empty() || clicks.size() < 5) && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(pc.presentation().fetch_keys(keys, false));
     pc.presentation().fetch_clicks(clicks);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(keys, std::deque<KeyWord>{'s'});
   EXPECT_EQ(clicks, (std::vector<PointerClick>{{5, 15, false, WheelStep::up},
