@@ -1,8 +1,11 @@
 #include "control/pointing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "common/types.h"
+#include "common/view_state.h"
 #include "control/program_progress.h"
 #include "select/crosshair_state.h"
 
@@ -62,4 +65,18 @@ std::vector<uint8_t> keys_for_click(std::span<const uint8_t> waiting, int x, int
   repeat(keys, col - cross.col, key::left, key::right);
   if (take) keys.push_back(key::end);
   return keys;
+}
+
+std::optional<float> zoomed_range(float range, bool zoom_in) {
+  const float zoomed = zoom_in ? range / 2.0f : range * 2.0f;
+  if (zoomed == 0.0f || !std::isfinite(zoomed)) return std::nullopt;
+  return zoomed;
+}
+
+std::optional<ZoomKeys> keys_for_zoom(std::span<const uint8_t> waiting, int x, int y, bool zoom_in) {
+  const std::optional<float> range = zoomed_range(view_state.range, zoom_in);
+  if (!range) return std::nullopt;
+  std::vector<uint8_t> codes = keys_for_click(waiting, x, y, true);
+  if (codes.empty()) return std::nullopt;
+  return ZoomKeys{std::move(codes), *range};
 }

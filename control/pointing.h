@@ -1,8 +1,9 @@
-// Pointing at the picture: the keys a click stands for, so that a click does
-// exactly what the same arrow presses and End would do.
+// Pointing at the picture: the keys a click or a wheel step stands for, so that
+// it does exactly what the same arrow presses, End and typed range would do.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,3 +18,19 @@
 //  - `take` (the second click of a double click) adds End, taking the point;
 //  - anywhere else (the dialogue, drawing, the range prompt): nothing.
 std::vector<uint8_t> keys_for_click(std::span<const uint8_t> waiting, int x, int y, bool take);
+
+// A wheel step at (x, y): the keys of a double click there (the cross-hair to
+// the point, then End) and the range to type at the prompt that follows. Where
+// a click gives no keys, nothing; so a step that comes while an earlier step's
+// keys wait, or while the new picture is drawn, is no zoom of its own.
+struct ZoomKeys {
+  std::vector<uint8_t> codes;  // extended key codes, ending with End
+  float range;
+  friend bool operator==(const ZoomKeys&, const ZoomKeys&) = default;
+};
+std::optional<ZoomKeys> keys_for_zoom(std::span<const uint8_t> waiting, int x, int y, bool zoom_in);
+
+// The range of a zoom from `range`: halved to zoom in, doubled to zoom out,
+// keeping its sign. Nothing when that is no new view the range can hold: a
+// result of 0 (a range of 0, or the least one halved) or beyond the float range.
+std::optional<float> zoomed_range(float range, bool zoom_in);

@@ -70,14 +70,16 @@ class Parser {
     fail(item_start, "unknown key name \"" + shown_in_message(name) + "\"");
   }
 
-  // "click:X,Y" or "take:X,Y", after "KEY&" when a key goes with it.
+  // "click:X,Y", "take:X,Y", "wheelup:X,Y" or "wheeldown:X,Y", after "KEY&"
+  // when a key goes with it.
   static std::string_view click_part(std::string_view word) {
     const size_t amp = word.find('&');
     return amp == std::string_view::npos || amp == 0 ? word : word.substr(amp + 1);
   }
   static bool is_click(std::string_view word) {
     const std::string_view click = click_part(word);
-    return click.starts_with("click:") || click.starts_with("take:");
+    return click.starts_with("click:") || click.starts_with("take:") || click.starts_with("wheelup:") ||
+           click.starts_with("wheeldown:");
   }
   void clicked(ScriptItem& result, size_t item_start) {
     const std::string_view whole = word();
@@ -86,11 +88,13 @@ class Parser {
       result.keys = {key_named(whole.substr(0, whole.size() - click.size() - 1), item_start)};
     PointerClick& at = result.click.emplace();
     at.take = click.starts_with("take:");
+    if (click.starts_with("wheelup:")) at.wheel = WheelStep::up;
+    if (click.starts_with("wheeldown:")) at.wheel = WheelStep::down;
     click.remove_prefix(click.find(':') + 1);
     const size_t comma = click.find(',');
     if (comma == std::string_view::npos || !whole_number(click.substr(0, comma), at.x) ||
         !whole_number(click.substr(comma + 1), at.y))
-      fail(item_start, "a click is click:X,Y or take:X,Y");
+      fail(item_start, "a click is click:X,Y, take:X,Y, wheelup:X,Y or wheeldown:X,Y");
     at_ += whole.size();
   }
   static bool whole_number(std::string_view digits, int& value) {

@@ -22,6 +22,7 @@
 // the picture, at a pixel of the monitor's frame (see PointerClick):
 //   click:X,Y                              a click, handed over at a wait
 //   take:X,Y                               the second click of a double click
+//   wheelup:X,Y  wheeldown:X,Y             a step of the mouse wheel there
 //   KEY&click:X,Y  KEY&take:X,Y            the key named and then the click, at one wait
 //   +click:X,Y ...                         typed ahead, as above
 #pragma once

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr KeyWord enter_key = 13;
+
 // The buffered keys as the program will read them (an extended key as 0 then
 // its code), without the print-screen keys, which the PC takes for itself.
 std::vector<uint8_t> as_read(const std::deque<KeyWord>& keys) {
@@ -21,7 +23,19 @@ std::vector<uint8_t> as_read(const std::deque<KeyWord>& keys) {
   return bytes;
 }
 
+// A wheel step types what a user zooming there would: the cross-hair to the
+// point, End, and the new range as its answer, in the shortest form that
+// reads back as that value, then Enter.
+void zoom(const PointerClick& step, std::deque<KeyWord>& keys) {
+  const auto zoom = keys_for_zoom(as_read(keys), step.x, step.y, step.wheel == WheelStep::up);
+  if (!zoom) return;
+  for (const uint8_t code : zoom->codes) keys.push_back(extended_key(code));
+  for (const char c : typed_real(zoom->range)) keys.push_back(static_cast<uint8_t>(c));
+  keys.push_back(enter_key);
+}
+
 void point(const PointerClick& click, std::deque<KeyWord>& keys) {
+  if (click.wheel != WheelStep::none) return zoom(click, keys);
   for (const uint8_t code : keys_for_click(as_read(keys), click.x, click.y, click.take))
     keys.push_back(extended_key(code));
 }

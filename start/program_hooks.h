@@ -1,5 +1,5 @@
 // What this program lends the emulated PC: the readout for titles, the keys a
-// click on the picture stands for, and the text a screen print carries.
+// click or wheel step on the picture stands for, and the text a screen print carries.
 #pragma once
 
 #include "pc/pc_hooks.h"

@@ -357,6 +357,32 @@ canvas.addEventListener('click', event => {
   inputArrived();
 });
 
+// A wheel step on a picture while the screen has the focus: a zoom there (up
+// in, down out). A trackpad's small deltas add up to whole steps (a notch is
+// 100 pixels, 3 lines or a page), the sum starting again when the direction
+// turns. Without the focus the wheel scrolls the page as usual.
+const WHEEL_STEP = [100, 3, 1];  // by WheelEvent.deltaMode: pixels, lines, pages
+let wheelSum = 0;
+canvas.addEventListener('wheel', event => {
+  if (document.activeElement !== canvas) return;
+  event.preventDefault();
+  if (!instance || !shown || shown.withCursor) return;
+  const delta = event.deltaY / (WHEEL_STEP[event.deltaMode] || 1);
+  if (delta === 0) return;
+  if (Math.sign(delta) !== Math.sign(wheelSum)) wheelSum = 0;
+  wheelSum += delta;
+  if (Math.abs(wheelSum) < 1) return;
+  const down = wheelSum > 0;  // deltaY grows toward the user
+  wheelSum = 0;
+  const box = canvas.getBoundingClientRect();
+  const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+  const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+  if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+  instance._cplane_pointer(x, y, down ? 3 : 2);
+  if (document.body.dataset.state === 'waiting') setState('running');
+  inputArrived();
+}, { passive: false });
+
 document.addEventListener('dragover', event => {
   event.preventDefault();
   document.body.classList.add('dropping');

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/pointer_click.h"
+
 struct MouseReport {
   int button = 0;  // the report's button code: 0 the first button, +4 Shift, +8 Meta, +16 Ctrl, +32 motion, +64 wheel
   int column = 0;  // 0-based cell
@@ -18,7 +20,18 @@ struct MouseReport {
   friend bool operator==(const MouseReport&, const MouseReport&) = default;
 
   // A press of the first button, with or without modifier keys.
-  bool first_button_press() const { return press && (button & ~(4 | 8 | 16)) == 0; }
+  bool first_button_press() const { return press && (button & ~modifiers) == 0; }
+  // A step of the vertical wheel (64 up, 65 down), with or without modifier
+  // keys; none for every other report (the horizontal wheel is 66 and 67).
+  WheelStep wheel_step() const {
+    if (!press) return WheelStep::none;
+    if ((button & ~modifiers) == 64) return WheelStep::up;
+    if ((button & ~modifiers) == 65) return WheelStep::down;
+    return WheelStep::none;
+  }
+
+ private:
+  static constexpr int modifiers = 4 | 8 | 16;
 };
 
 // The SGR mode's switches: on while the picture is shown, off otherwise.

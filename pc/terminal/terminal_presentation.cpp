@@ -291,12 +291,20 @@ bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
 }
 
 // A press of the first button on the picture is a click at the frame's pixel
-// under it; a second press on the same cell soon after takes the point.
+// under it; a second press on the same cell soon after takes the point. A
+// wheel step there is a zoom, and no first click of a double click.
 void TerminalPresentation::take_mouse_reports() {
   for (const MouseReport& report : keys_.take_mouse_reports()) {
-    if (!graphics_shown_ || !report.first_button_press() || !screen_.placement()) continue;
+    const WheelStep wheel = report.wheel_step();
+    if (!graphics_shown_ || !(report.first_button_press() || wheel != WheelStep::none) || !screen_.placement())
+      continue;
     const auto position = frame_position_of_cell(*screen_.placement(), report.column, report.row);
     if (!position) continue;
+    if (wheel != WheelStep::none) {
+      clicks_.push_back({position->x, position->y, false, wheel});
+      last_press_.reset();
+      continue;
+    }
     const auto now = Clock::now();
     const bool take = last_press_ && last_press_->column == report.column && last_press_->row == report.row &&
                       now - last_press_time_ <= double_click_time;

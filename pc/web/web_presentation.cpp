@@ -177,4 +177,7 @@ int cplane_key(const char* key, int held) {
   return 1;
 }
 
-void cplane_pointer(int x, int y, int take) { clicked.push_back({x, y, take != 0}); }
+void cplane_pointer(int x, int y, int action) {
+  const WheelStep wheel = action == 2 ? WheelStep::up : action == 3 ? WheelStep::down : WheelStep::none;
+  clicked.push_back({x, y, action == 1, wheel});
+}

@@ -22,7 +22,8 @@ extern "C" {
 // (1 Shift, 2 Ctrl, 4 Alt). Returns 1 when the PC took it (the page then keeps
 // the browser from acting on it), else 0.
 int cplane_key(const char* key, int held);
-// A click on the picture at a position of the monitor's frame; `take` for the
-// second click of a double click.
-void cplane_pointer(int x, int y, int take);
+// A click on the picture at a position of the monitor's frame, or a wheel step
+// there. `action`: 0 a click, 1 the second click of a double click, 2 a wheel
+// step up (away from the user), 3 one down.
+void cplane_pointer(int x, int y, int action);
 }

@@ -81,6 +81,7 @@ class WindowPresentation final : public Presentation {
   };
   void handle(const SDL_Event& event, SdlScreen& screen, Due& due);
   void click(const SDL_MouseButtonEvent& button, const SdlScreen& screen);
+  void wheel(const SDL_MouseWheelEvent& wheel, const SdlScreen& screen);
   void take_title(Clock::time_point now);
   const std::string& wanted_title() const;
   void show_title(SdlScreen& screen, Clock::time_point now);
@@ -355,6 +356,9 @@ void WindowPresentation::handle(const SDL_Event& event, SdlScreen& screen, Due& 
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) click(event.button, screen);
       break;
+    case SDL_MOUSEWHEEL:
+      wheel(event.wheel, screen);
+      break;
     case SDL_TEXTINPUT: {
       std::deque<KeyWord> keys;
       bios_keys_for_text(event.text.text, keys);
@@ -375,6 +379,19 @@ void WindowPresentation::click(const SDL_MouseButtonEvent& button, const SdlScre
   if (!at) return;
   std::lock_guard lock(mutex_);
   clicked_.push_back({at->x, at->y, button.clicks == 2});
+  typed_or_closed_.notify_all();
+}
+
+// A wheel step on the picture, as a click is taken. SDL adds up a trackpad's
+// fractions of a step and reports whole steps in `y` (0 until one is whole);
+// several steps in one event are one zoom, as the later ones would come while
+// the first one's keys wait.
+void WindowPresentation::wheel(const SDL_MouseWheelEvent& wheel, const SdlScreen& screen) {
+  if (wheel.y == 0 || shown_->shown == Shown::text) return;
+  std::optional<Point> at = screen.image_position(wheel.mouseX, wheel.mouseY);
+  if (!at) return;
+  std::lock_guard lock(mutex_);
+  clicked_.push_back({at->x, at->y, false, wheel.y > 0 ? WheelStep::up : WheelStep::down});
   typed_or_closed_.notify_all();
 }
 

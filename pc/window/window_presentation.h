@@ -4,8 +4,9 @@
 // between two calls, and sleeps while nothing changes. Alt+Enter toggles full
 // screen. The title shows the program's status, or a message for some seconds.
 // A click on the picture is handed on by fetch_clicks at the frame position under
-// the pointer (the second click of a double click takes it); clicks on the text
-// screen or beside the picture are ignored. Closing the window ends the program
+// the pointer (the second click of a double click takes it), and so is a step
+// of the wheel there; clicks and steps on the text screen or beside the picture
+// are ignored. Closing the window ends the program
 // as End does: fetch_keys throws ProgramExit{0} once the window is gone. A
 // window ended from outside (the connection to the display server lost, the
 // window destroyed by another program) ends it with ProgramExit{2} and a line

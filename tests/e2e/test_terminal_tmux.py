@@ -7,7 +7,7 @@ The colours of the captured half blocks are compared with the independent
 reference model: each half block shows the pixel under the centre of the
 area it covers, or a pixel of the cross-hair's line where that area holds it.
 
-Also: the user's title as it was after the end, a failed screen print's
+Also: wheel steps on the picture as zooms, the user's title as it was after the end, a failed screen print's
 message on the picture's free bottom row, the dialogue shown again after Ctrl-Z
 and fg, and (on a pseudo-terminal of this script's own) a terminal that claims
 65535 x 65535 cells.
@@ -32,7 +32,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import reference as ref  # noqa: E402
-from e2e_common import Failure, PROGRAMS, check, parse_arguments, reference_bands  # noqa: E402
+import png_read  # noqa: E402
+from e2e_common import Failure, PROGRAMS, check, parse_arguments, reference_bands, run_program  # noqa: E402
 from session import Session  # noqa: E402
 
 COLUMNS, ROWS = 100, 30
@@ -340,6 +341,67 @@ def run_session(directory):
         check(b.read() == a.read(), "stty -a differs from before")
 
 
+def frame_pixel_of_cell(box, frame_width, frame_height, row, column):
+    """(row, column) of the frame pixel the terminal takes for a mouse report on
+    cell (row, column) of a half-block picture: the pixel under the centre of the
+    cell's column and of its lower half."""
+    top, left, width, height = box
+    x, y = column - left, 2 * (row - top) + 1
+    return ((2 * y + 1) * frame_height // (4 * height), (2 * x + 1) * frame_width // (2 * width))
+
+
+def arrows_from(row0, col0, row, col):
+    return ((["Up"] * (row0 - row) if row < row0 else ["Down"] * (row - row0)) +
+            (["Left"] * (col0 - col) if col < col0 else ["Right"] * (col - col0)))
+
+
+def run_wheel_session(directory):
+    """`cplane 1` (fixed point) in EGA 320 x 200: a wheel step up on a cell of
+    the picture (SGR report 64) re-centres there and halves the range, one down
+    (65) at another cell doubles it; the print equals the one the arrows, End
+    and the typed ranges give headless."""
+    pane = Pane(directory)
+    try:
+        pane.wait_for("ready$")
+        pane.type(os.path.abspath(PROGRAMS[ref.X87]) + " 1")
+        for menu, key in (("SELECT GRAPHICS MODE", "F4"), ("SELECT PALETTE", "F1"),
+                          ("SELECT RESOLUTION", "F1"), ("SELECT COORDINATES", "F1")):
+            pane.wait_for(menu)
+            pane.keys(key)
+        pane.wait_for(PROMPTS[0])
+        pane.type("0 0 -0.5 0 3")
+        pane.wait_until(lambda: " · range 3 · " in pane.title() and pane.title().endswith(" · done"),
+                        "the first picture was not done")
+        zooms = []
+        for at, button, range_text in (((1, 3), 64, "1.5"), ((2, 5), 65, "3")):
+            box = picture_box(half_block_cells(pane.coloured()))
+            row, column = box[0] + box[3] * at[0] // 4, box[1] + box[2] * at[1] // 8
+            pane.tmux("send-keys", "-t", "main", "-l", "--", "\033[<%d;%d;%dM" % (button, column + 1, row + 1))
+            zooms.append((frame_pixel_of_cell(box, 320, 200, row, column), range_text))
+            pane.wait_until(lambda: " · range %s · " % range_text in pane.title()
+                            and pane.title().endswith(" · done"), "the wheel step gave no picture at range " + range_text)
+        pane.keys("F12")
+        printed = os.path.join(directory, "screen-001.png")
+        pane.wait_until(lambda: os.path.exists(printed), "F12 wrote no print")
+        pane.keys("End")
+        pane.wait_for("ready$")
+        pane.type("echo \"status=$?\"")
+        pane.wait_for("status=0")
+    finally:
+        pane.close()
+    script = ["F4 F1 F1 F1", '"0\\n0\\n-0.5\\n0\\n3\\n"']
+    for (row, col), range_text in zooms:
+        script += ["Up"] + arrows_from(100, 160, row, col) + ["End", '"%s\\n"' % range_text]
+    by_keys = run_program(ref.X87, b"", args=("1",), env_extra={"CPLANE_KEYS": " ".join(script + ["F12", "End"])},
+                          timeout=LONG, what="the same views by keys, headless")
+    check(by_keys.status == 0, "the headless run ended with status %d: %s" % (by_keys.status, by_keys.stderr))
+    want, got = by_keys.screen(1), png_read.read_png(printed)
+    check((got.width, got.height, got.rows, got.palette) == (want.width, want.height, want.rows, want.palette),
+          "the print of the wheel's views differs from the print by keys %s" % script)
+    check(got.text == want.text, "the prints' views differ: %r and %r" % (got.text, want.text))
+    check(len({i for r in got.rows for i in r}) >= 3, "the print shows too few colours")
+
+
 def print_error_and_suspension(pane, session):
     """A screen print that fails: the message on the free bottom row, the
     picture's cells as they were, the line on standard error after the end.
@@ -495,6 +557,14 @@ def main():
         print("FAIL  terminal under tmux: %s" % failure)
         return 1
     print("ok    terminal under tmux")
+    shutil.rmtree(directory, ignore_errors=True)
+    directory = tempfile.mkdtemp(prefix="cplane-tmux-")
+    try:
+        run_wheel_session(directory)
+    except Failure as failure:
+        print("FAIL  the wheel under tmux: %s" % failure)
+        return 1
+    print("ok    the wheel under tmux")
     shutil.rmtree(directory, ignore_errors=True)
     return 0
 

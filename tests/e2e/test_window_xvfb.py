@@ -6,7 +6,8 @@ has one colour (so that smooth scaling cannot blur them). Closing the window mus
 end the program with status 0. Alt+Enter twice must bring the window back to its
 place and size, an idle window must sleep, and the title must carry messages.
 A click on the picture must bring the cross-hair to the pixel under the
-pointer, and a double click there must re-centre as the arrows and End do. A
+pointer, and a double click there must re-centre as the arrows and End do; a
+wheel step there must zoom as the arrows, End and the typed range do. A
 window destroyed from outside, or a server that goes away, must end the program
 at once with status 2 and one line.
 Skipped when Xvfb, xdotool or import is missing, or when the build has no
@@ -614,6 +615,54 @@ def test_click_and_double_click_recentre_as_the_arrows_do(server):
         run.kill()
 
 
+def wait_for_range_done(run, range_text):
+    wait_until("the picture at range %s was not done (%r)" % (range_text, run.title()),
+               lambda: (" · range %s · " % range_text in run.title() and run.title().endswith(" · done")) or None,
+               timeout=240)
+
+
+def test_wheel_steps_zoom_as_the_keys_do(server):
+    """A wheel step up on the picture re-centres there and halves the range, a
+    step down doubles it: the print equals the one the arrows, End and the
+    typed ranges give."""
+    run = WindowRun(server)
+    try:
+        run.wait_for_menu()
+        if run.title() == "cplane":
+            raise NoStatus("the program gives no status for the title")
+        run.keys("F7", "F2", "F1", "F1")
+        run.answer(*ANSWERS)
+        wait_for_range_done(run, "3")
+        zooms = [((219, 267), "4", "1.5"), ((300, 100), "5", "3")]  # (row, col), the X button, the range after
+        for (row, col), button, range_text in zooms:
+            x, y = window_point_of(640, 480, run.width, run.height, row, col)
+            x_tool(server, "xdotool", "mousemove", "--window", run.window, str(x), str(y), "click", button)
+            wait_for_range_done(run, range_text)
+        run.keys("F12")
+        printed = os.path.join(run.directory, "screen-001.png")
+        wait_until("F12 wrote no screen print: %s" % os.listdir(run.directory), lambda: os.path.exists(printed))
+        time.sleep(0.2)  # written whole: the file is made, then filled
+        run.keys("End")
+        status, err = run.wait(timeout=60)
+        check(status == 0, "End ended with status %d: %s" % (status, err))
+        script = ["F7 F2 F1 F1", '"0\\n0\\n-0.5\\n0\\n3\\n"']
+        for (row, col), _, range_text in zooms:
+            script += ["Up"] + arrows_from(240, 320, row, col) + ["End", '"%s\\n"' % range_text]
+        by_keys = e2e.run_program(ref.X87, b"", env_extra={"CPLANE_KEYS": " ".join(script + ["F12", "End"])},
+                                  timeout=240, what="the same views by keys, headless")
+        check(by_keys.status == 0, "the headless run ended with status %d: %s" % (by_keys.status, by_keys.stderr))
+        want, got = by_keys.screen(1), png_read.read_png(printed)
+        check((got.width, got.height) == (want.width, want.height) == (640, 480),
+              "prints of %dx%d and %dx%d" % (got.width, got.height, want.width, want.height))
+        differ = [(r, c) for r in range(480) for c in range(640) if got.rows[r][c] != want.rows[r][c]]
+        check(not differ, "%d pixels differ from the print reached by the keys, first (row, col) %s"
+              % (len(differ), differ[:5]))
+        check(got.text == want.text, "the prints' views differ: %r and %r" % (got.text, want.text))
+        check(len({i for r in got.rows for i in r}) >= 3, "the print shows too few colours")
+    finally:
+        run.kill()
+
+
 class NoStatus(Exception):
     """The program lends the PC no status line: there is no title to follow."""
 
@@ -670,6 +719,7 @@ def main():
                                       test_a_message_shows_in_the_title_for_a_while,
                                       test_the_title_follows_the_program,
                                       test_click_and_double_click_recentre_as_the_arrows_do,
+                                      test_wheel_steps_zoom_as_the_keys_do,
                                       test_window_destroyed_from_outside_ends_the_program,
                                       test_display_server_killed_under_the_program))
     if failures is None:

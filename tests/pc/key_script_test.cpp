@@ -104,14 +104,18 @@ TEST(KeyNames, ClickItemsOnlyWhereAccepted) {
       {{'x'}, true, PointerClick{719, 347, true}},
       {{}, true, PointerClick{1, 2, false}},
       {{'&'}},
+      {{}, false, PointerClick{5, 6, false, WheelStep::up}},
+      {{ext(72)}, true, PointerClick{0, 9, false, WheelStep::down}},
   };
-  EXPECT_EQ(parse_key_names("click:3,40 take:-1,0 Down&click:7,8 +x&take:719,347 +click:1,2 &",
+  EXPECT_EQ(parse_key_names("click:3,40 take:-1,0 Down&click:7,8 +x&take:719,347 +click:1,2 & wheelup:5,6 "
+                            "+Up&wheeldown:0,9",
                             ClickItems::accepted),
             want);
   EXPECT_THROW(parse_key_names("click:3,40"), KeyScriptError);
+  EXPECT_THROW(parse_key_names("wheelup:3,40"), KeyScriptError);
   EXPECT_THROW(parse_key_names("Down&click:3,40"), KeyScriptError);
   for (const char* bad : {"click:3", "click:3,", "click:,4", "take:3,4,", "click:3;4", "click:a,4", "F13&click:1,1",
-                          "click:+3,4"}) {
+                          "click:+3,4", "wheelup:3", "wheeldown:,4", "wheel:3,4"}) {
     try {
       parse_key_names(std::string("Up ") + bad, ClickItems::accepted);
       ADD_FAILURE() << "accepted " << bad;

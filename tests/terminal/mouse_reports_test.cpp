@@ -57,6 +57,22 @@ TEST(MouseReports, FirstButtonPressWithOrWithoutModifiers) {
     EXPECT_EQ((MouseReport{c.button, 0, 0, c.press}.first_button_press()), c.first) << c.button << ' ' << c.press;
 }
 
+TEST(MouseReports, VerticalWheelStepsWithOrWithoutModifiers) {
+  const struct {
+    int button;
+    bool press;
+    WheelStep step;
+  } cases[] = {
+      {64, true, WheelStep::up},    {65, true, WheelStep::down}, {68, true, WheelStep::up},
+      {72, true, WheelStep::up},    {81, true, WheelStep::down}, {93, true, WheelStep::down},
+      {64, false, WheelStep::none}, {66, true, WheelStep::none}, {67, true, WheelStep::none},
+      {96, true, WheelStep::none},  {0, true, WheelStep::none},  {1, true, WheelStep::none},
+      {128, true, WheelStep::none}, {192, true, WheelStep::none},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ((MouseReport{c.button, 0, 0, c.press}.wheel_step()), c.step) << c.button << ' ' << c.press;
+}
+
 // The terminal's keys: a report read among keys never becomes a key, and a
 // lone Esc still comes after its wait.
 TEST(MouseReports, NeverReachTheKeysRead) {

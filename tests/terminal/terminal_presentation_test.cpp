@@ -753,6 +753,47 @@ TEST(TerminalPresentation, MouseReportsWhileThePictureIsShownAreClicks) {
   EXPECT_TRUE(keys.empty() && clicks.empty()) << "no click without the picture";
 }
 
+// Wheel reports on the picture are wheel steps at the frame's pixel under the
+// cell (64 up, 65 down, with modifiers too); a step between two presses on a
+// cell makes the second no double click; the horizontal wheel and steps beside
+// the picture, on the free bottom row or on the text screen are nothing.
+TEST(TerminalPresentation, WheelReportsOnThePictureAreWheelSteps) {
+  PseudoTerminal terminal;
+  Graphics graphics("truecolour");
+  Pc pc(make_terminal_presentation_on(terminal.slave(), terminal.slave()), {});
+  paint(pc, 18, 1);
+  pc.presentation().refresh(pc.monitor(), true);
+  EXPECT_TRUE(contains(terminal.take_until("\033[0m"), std::string(mouse_reports_on)));
+  terminal.type("\033[<64;10;1M\033[<66;10;1M\033[<65;9;1M\033[<0;10;1M\033[<81;10;1M\033[<0;10;1Ms"
+                "\033[<65;70;24M\033[<65;70;23M");
+  std::deque<KeyWord> keys;
+  std::vector<PointerClick> clicks;
+  // Polled up to a deadline, so that a report lost fails the test instead of
+  // leaving it waiting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((keys.empty() || clicks.size() < 5) && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(pc.presentation().fetch_keys(keys, false));
+    pc.presentation().fetch_clicks(clicks);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(keys, std::deque<KeyWord>{'s'});
+  EXPECT_EQ(clicks, (std::vector<PointerClick>{{5, 15, false, WheelStep::up},
+                                               {5, 15, false},
+                                               {5, 15, false, WheelStep::down},
+                                               {5, 15, false},
+                                               {634, 474, false, WheelStep::down}}));
+
+  pc.video.set_mode(text_mode);
+  pc.console.write("marker");
+  EXPECT_TRUE(contains(terminal.take_until("marker"), std::string(mouse_reports_off)));
+  terminal.type("\033[<64;10;1M");
+  keys.clear();
+  pc.presentation().fetch_keys(keys, false);
+  clicks.clear();
+  pc.presentation().fetch_clicks(clicks);
+  EXPECT_TRUE(keys.empty() && clicks.empty()) << "no wheel step without the picture";
+}
+
 }  // namespace
 
 namespace {

@@ -31,6 +31,7 @@
 //   ["focus", SELECTOR]     gives the element the focus, as Tab would
 //   ["click", SELECTOR]     clicks the element
 //   ["click-screen"]        clicks the middle of the screen
+//   ["wheel", [X, Y, DELTA]]  waits, then turns the wheel by DELTA pixels (deltaY) over pixel (X, Y) of the screen
 //   ["link"]         waits, takes the page's "Link to this view" and goes to the link
 //   ["open-print", N]  waits, opens the Nth print saved so far with the page's "Open a print"
 //                    and waits for the page it goes to
@@ -249,6 +250,20 @@ async function runOne(context, plan, run) {
         await page.click(what);
       } else if (kind === 'click-screen') {
         await page.click('#screen');
+      } else if (kind === 'wheel') {
+        const [x, y, delta] = what;
+        await atWait(async () => {
+          const box = await page.locator('#screen').boundingBox();
+          const [width, height] = await page.evaluate(() => [document.getElementById('screen').width,
+            document.getElementById('screen').height]);
+          // The browser gives the event whole client pixels: one that the page maps to the pixel.
+          const along = (edge, length, pixels, target) => {
+            const near = Math.round(edge + (target + 0.5) * length / pixels);
+            return [near, near - 1, near + 1].find((p) => Math.floor((p - edge) * pixels / length) === target);
+          };
+          await page.mouse.move(along(box.x, box.width, width, x), along(box.y, box.height, height, y));
+          await page.mouse.wheel(0, delta);
+        });
       } else if (kind === 'add-file') {
         await page.waitForFunction(() => typeof window.cplaneAddFile === 'function', null, { timeout });
         await page.evaluate(([name, bytes]) => window.cplaneAddFile(name, bytes),

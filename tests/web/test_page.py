@@ -40,6 +40,21 @@ OPEN_PRINT = "<open print>"  # the page's last print opened with "Open a print" 
 # The keys that on-screen keys stand for, where the names differ.
 TAPPED = {"ArrowUp": "Up", "ArrowDown": "Down", "ArrowLeft": "Left", "ArrowRight": "Right", "Enter": "\n"}
 
+
+
+class Wheel:
+    """A wheel step on the page's picture at frame pixel (x, y), `delta` the
+    event's deltaY in pixels (negative: up, a zoom in); natively the keys it
+    stands for: the arrows to the pixel from the centre (row0, col0), End and
+    the range typed."""
+
+    def __init__(self, delta, x, y, centre, range_text):
+        self.delta, self.x, self.y = delta, x, y
+        row0, col0 = centre
+        self.native = (["Up"] + (["Up"] * (row0 - y) if y < row0 else ["Down"] * (y - row0))
+                       + (["Left"] * (col0 - x) if x < col0 else ["Right"] * (x - col0)) + ["End", range_text + "\n"])
+
+
 PROGRAM_NAMES = {ref.X87: "cplane", ref.SW: "cplane-sw"}
 BOTH = (ref.X87, ref.SW)
 PALETTE = [15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0] * 2  # p.txt: a colour table reversed
@@ -77,6 +92,13 @@ VIEWS = [
     ("cross-hair in Hercules, half pixels", BOTH, None,
      dialogue("F2", "F2", 32, "J", "0.2 0.35 -0.4 0.6 2.7")
      + ["Down", "Down", "Left", "Left", "Left", "End", "1.5\n", PRINT]),
+    # A wheel step up zooms in on the pixel under the pointer, one down zooms out;
+    # each a whole zoom as its keys make it.
+    ("wheel steps, VGA", BOTH, None,
+     dialogue("F7", "F1", 32, "M", WHOLE_SET)
+     + [Wheel(-100, 267, 219, (240, 320), "1.5"), Wheel(100, 100, 300, (240, 320), "3"), PRINT]),
+    ("wheel step in fixed point, coarse Hercules", (ref.X87,), "1",
+     dialogue("F2", "F2", 32, "J", "0.2 0.35 -0.4 0.6 2.7") + [Wheel(-100, 501, 99, (174, 360), "1.35"), PRINT]),
     # A Julia set at 256 whose bands differ between the two programs' arithmetic
     # (checked below): each page must follow its own program.
     ("where cplane and cplane-sw differ", BOTH, None, dialogue("F4", "F1", 256, "J", JULIA) + [PRINT]),
@@ -233,7 +255,9 @@ def page_steps(keys, ends):
     else End does at the wait after the last picture."""
     steps = []
     for key in keys:
-        if isinstance(key, tuple):
+        if isinstance(key, Wheel):
+            steps.append(["wheel", [key.x, key.y, key.delta]])
+        elif isinstance(key, tuple):
             steps.append(list(key))
         elif key == END:
             steps.append(["end-key", "End"])
@@ -284,9 +308,11 @@ def native_runs(program, arg, keys, ends, settings=None):
             f.write(" ".join(str(v) for v in PALETTE) + "\n")
     pieces, piece = [], []
     for key in keys:
-        if isinstance(key, tuple):
+        if isinstance(key, Wheel):
+            piece.extend(key.native)
+        elif isinstance(key, tuple):
             continue
-        if key == END:
+        elif key == END:
             piece.append("End")
         elif key == AGAIN:
             pieces.append(piece)
