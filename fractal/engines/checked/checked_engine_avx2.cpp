@@ -292,6 +292,7 @@ struct Avx2 {
     return _mm256_blendv_pd(no, yes, _mm256_castsi256_pd(mask));
   }
   [[gnu::always_inline]] static int lane_bits(F mask) { return _mm256_movemask_pd(mask); }
+  [[gnu::always_inline]] static void store_mask(int64_t* p, F mask) { _mm256_store_pd(reinterpret_cast<double*>(p), mask); }
   [[gnu::always_inline]] static int lane_bits(I mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)); }
   [[gnu::always_inline]] static F margins_of(const Constants& k, F cr) { return ::margins_of(k, cr).t; }
   template <bool y_may_be_tiny>

@@ -161,6 +161,7 @@ struct Doubles2 {
   }
   [[gnu::always_inline]] static F where(I mask, F yes, F no) { return select(mask, yes, no); }
   [[gnu::always_inline]] static int lane_bits(I mask) { return static_cast<int>(::lane_bits(mask)); }
+  [[gnu::always_inline]] static void store_mask(int64_t* p, I mask) { store2(p, mask); }
   [[gnu::always_inline]] static F margins_of(const Constants&, F cr) { return ::margins_of(cr); }
   template <bool y_may_be_tiny>
   [[gnu::always_inline]] static Next2 step(const Constants&, F x, F y, F xx, F yy, F cr, F ci, F margins, int live,

@@ -10,6 +10,7 @@
 //     masks of all ones or all zeros per lane;
 //   both_equal(x, sx, y, sy): the mask where x and sx, y and sy have the same bits;
 //   where(I mask, F yes, F no), lane by lane; lane_bits(mask): one bit per lane;
+//   store_mask(int64_t*, mask): a step's escaped mask, all ones or zeros a lane;
 //   margins_of(k, cr): the part of t's error bound that c alone gives;
 //   step<y_may_be_tiny>(k, x, y, xx, yy, cr, ci, margins, live, exact_lanes,
 //     fallbacks): one checked iteration, returning x, y, xx, yy and the mask
@@ -170,7 +171,7 @@ class FirstIterations {
   void at(int k, double& x, double& y, bool& escaped) {
     if (k >= first_ + block || k < first_) compute(k - k % block);
     const int j = k - first_;
-    x = x_[j], y = y_[j], escaped = (escaped_[j / lanes] >> (j % lanes)) & 1;
+    x = x_[j], y = y_[j], escaped = escaped_[j] != 0;
   }
 
  private:
@@ -191,7 +192,7 @@ class FirstIterations {
                                              live, exact_lanes, fallbacks);
       W::store(&x_[j], r.x);
       W::store(&y_[j], r.y);
-      escaped_[j / lanes] = W::lane_bits(r.escaped);
+      W::store_mask(&escaped_[j], r.escaped);
     }
   }
 
@@ -199,7 +200,7 @@ class FirstIterations {
   int first_ = -block;
   alignas(32) double x_[block];
   alignas(32) double y_[block];
-  int escaped_[block / lanes];
+  alignas(32) int64_t escaped_[block];
 };
 
 // The windowed loop as run_checked_row takes it.
