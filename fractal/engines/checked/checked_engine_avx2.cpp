@@ -265,7 +265,6 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   return r;
 }
 
-
 // The checked driver's vector type (checked_windows.h) on AVX2.
 struct Avx2 {
   static constexpr int lanes = 4;
@@ -292,7 +291,9 @@ struct Avx2 {
     return _mm256_blendv_pd(no, yes, _mm256_castsi256_pd(mask));
   }
   [[gnu::always_inline]] static int lane_bits(F mask) { return _mm256_movemask_pd(mask); }
-  [[gnu::always_inline]] static void store_mask(int64_t* p, F mask) { _mm256_store_pd(reinterpret_cast<double*>(p), mask); }
+  [[gnu::always_inline]] static void store_mask(int64_t* p, F mask) {
+    _mm256_store_pd(reinterpret_cast<double*>(p), mask);
+  }
   [[gnu::always_inline]] static int lane_bits(I mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)); }
   [[gnu::always_inline]] static F margins_of(const Constants& k, F cr) { return ::margins_of(k, cr).t; }
   template <bool y_may_be_tiny>
@@ -376,7 +377,6 @@ void iterate_checked_lanes_until_done(CheckedAvx2Lanes<vectors>& s, int16_t n, i
   }
 }
 
-
 #undef LOADD
 #undef STORED
 #undef LOADI
@@ -391,8 +391,12 @@ struct CheckedRegisters {
 
 }  // namespace
 
-void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<Avx2, 2, CheckedRegisters<2>>(row, bands); }
-void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<Avx2, 3, CheckedRegisters<3>>(row, bands); }
+void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands) {
+  run_checked_row<Avx2, 2, CheckedRegisters<2>>(row, bands);
+}
+void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands) {
+  run_checked_row<Avx2, 3, CheckedRegisters<3>>(row, bands);
+}
 void checked_avx2_row_2x4(const RowInputs& row, uint8_t* bands) { run_checked_row<Avx2, 2>(row, bands); }
 void checked_avx2_row_3x4(const RowInputs& row, uint8_t* bands) { run_checked_row<Avx2, 3>(row, bands); }
 
