@@ -91,6 +91,7 @@
 #include "common/types.h"
 #include "fractal/engines/avx2_engines.h"
 #include "fractal/engines/checked/checked_step_avx2.h"
+#include "fractal/engines/checked/checked_windows.h"
 #include "fractal/engines/lanes/band_scale.h"
 #include "fractal/engines/lanes/rhythm.h"
 #include "fractal/escape_band.h"
@@ -264,40 +265,57 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   return r;
 }
 
-// The lanes of this engine: per lane the state (x, y and their squares), the
-// count and whether the lane is done, stored between calls of the vector loop;
-// the constant and the part of t's error bound it gives, which the loop reads from here at every step
-// rather than holding them in registers; and the cycle detection's saved state.
-template <int V>
-struct alignas(32) CheckedLanes {
-  static constexpr int n = V * lanes;
-  double x[n], y[n], xx[n], yy[n];
-  double cr[n], ci[n], t_margin[n];
-  double saved_x[n], saved_y[n];
-  int64_t next_save[n];
-  int64_t i[n];
-  int64_t done[n];  // -1 when the lane's point has ended or the lane is empty
-  int point[n];
+// The checked driver's vector type (checked_windows.h) on AVX2.
+struct Avx2 {
+  static constexpr int lanes = 4;
+  using F = __m256d;
+  using I = __m256i;
+  using Constants = ::Constants;
+  [[gnu::always_inline]] static F load(const double* p) { return _mm256_load_pd(p); }
+  [[gnu::always_inline]] static I load(const int64_t* p) { return _mm256_load_si256(reinterpret_cast<const I*>(p)); }
+  [[gnu::always_inline]] static void store(double* p, F v) { _mm256_store_pd(p, v); }
+  [[gnu::always_inline]] static void store(int64_t* p, I v) { _mm256_store_si256(reinterpret_cast<I*>(p), v); }
+  [[gnu::always_inline]] static F widen(const float* p) { return _mm256_cvtps_pd(_mm_load_ps(p)); }
+  [[gnu::always_inline]] static F mul(F a, F b) { return _mm256_mul_pd(a, b); }
+  [[gnu::always_inline]] static I add(I a, I b) { return _mm256_add_epi64(a, b); }
+  [[gnu::always_inline]] static I splat_bits(int64_t v) { return _mm256_set1_epi64x(v); }
+  [[gnu::always_inline]] static I is_zero(I v) { return _mm256_cmpeq_epi64(v, _mm256_setzero_si256()); }
+  [[gnu::always_inline]] static I greater(I a, I b) { return _mm256_cmpgt_epi64(a, b); }
+  [[gnu::always_inline]] static I both(I a, I b) { return _mm256_and_si256(a, b); }
+  [[gnu::always_inline]] static I and_not(I a, I b) { return _mm256_andnot_si256(a, b); }
+  [[gnu::always_inline]] static I both_equal(F x, F sx, F y, F sy) {
+    return _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_castpd_si256(x), _mm256_castpd_si256(sx)),
+                            _mm256_cmpeq_epi64(_mm256_castpd_si256(y), _mm256_castpd_si256(sy)));
+  }
+  [[gnu::always_inline]] static F where(I mask, F yes, F no) {
+    return _mm256_blendv_pd(no, yes, _mm256_castsi256_pd(mask));
+  }
+  [[gnu::always_inline]] static int lane_bits(F mask) { return _mm256_movemask_pd(mask); }
+  [[gnu::always_inline]] static void store_mask(int64_t* p, F mask) {
+    _mm256_store_pd(reinterpret_cast<double*>(p), mask);
+  }
+  [[gnu::always_inline]] static int lane_bits(I mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)); }
+  [[gnu::always_inline]] static F margins_of(const Constants& k, F cr) { return ::margins_of(k, cr).t; }
+  template <bool y_may_be_tiny>
+  [[gnu::always_inline]] static StepResult step(const Constants& k, F x, F y, F xx, F yy, F cr, F ci, F margins,
+                                                int live, int& exact_lanes, int& fallbacks) {
+    return checked_step<y_may_be_tiny>(k, x, y, xx, yy, cr, ci, LaneMargins{margins}, live, exact_lanes, fallbacks);
+  }
 };
 
-// Keeps the compiler from holding a value read through p in a register across
-// this point: the loop reads a lane's constant from memory at every step, which
-// costs a load port instead of a register per vector.
-template <class T>
-inline __attribute__((always_inline)) const T* reread(const T* p) {
-  asm("" : "+r"(p));
-  return p;
-}
+template <int vectors>
+using CheckedAvx2Lanes = CheckedLanes<Avx2, vectors>;
 
 #define LOADD(f) _mm256_load_pd(&s.f[v * lanes])
 #define STORED(f, r) _mm256_store_pd(&s.f[v * lanes], r)
 #define LOADI(f) _mm256_load_si256(reinterpret_cast<const __m256i*>(&s.f[v * lanes]))
 #define STOREI(f, r) _mm256_store_si256(reinterpret_cast<__m256i*>(&s.f[v * lanes]), r)
 
-// Iterates every vector until at least `target` lanes are done (ended or
-// empty); a done lane keeps its count.
+// The loop with the counts in registers, updated at every iteration, for
+// comparison with the windows: iterates every vector until at least `target`
+// lanes are done (ended or empty); a done lane keeps its count.
 template <int vectors>
-void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int target) {
+void iterate_checked_lanes_until_done(CheckedAvx2Lanes<vectors>& s, int16_t n, int target) {
   const Constants k;
   __m256d x[vectors], y[vectors], xx[vectors], yy[vectors];
   __m256i i[vectors], active[vectors];
@@ -314,7 +332,7 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
   int checks = 0;
   do {
     for (int u = 0; u < window_steps; ++u) {
-      const CheckedLanes<vectors>* c = reread(&s);
+      const CheckedAvx2Lanes<vectors>* c = reread(&s);
 #pragma GCC unroll 8
       for (int v = 0; v < vectors; ++v) {
         const int live = _mm256_movemask_pd(_mm256_castsi256_pd(active[v]));
@@ -359,222 +377,28 @@ void iterate_checked_lanes_until_done(CheckedLanes<vectors>& s, int16_t n, int t
   }
 }
 
-// The same in windows of window_steps iterations with the counts kept out
-// of the vector registers: each step records only which live lanes escaped
-// (a scalar mask); at the end of a window the lanes that escaped get the count
-// at which they did, and the others advance by the window, up to the budget. A
-// lane that reaches its budget inside a window runs to the window's end, and an
-// escape after its budget does not count (its count is the budget either way).
-template <int vectors, bool y_may_be_tiny>
-void iterate_checked_windows_until_done(CheckedLanes<vectors>& s, int16_t n, int target) {
-  const Constants k;
-  __m256d x[vectors], y[vectors], xx[vectors], yy[vectors];
-  int live[vectors];
-  int done_lanes = 0;
-#pragma GCC unroll 8
-  for (int v = 0; v < vectors; ++v) {
-    x[v] = LOADD(x), y[v] = LOADD(y), xx[v] = LOADD(xx), yy[v] = LOADD(yy);
-    live[v] = 0;
-    for (int j = 0; j < lanes; ++j) live[v] |= (s.done[v * lanes + j] == 0) << j;
-    done_lanes += lanes - __builtin_popcount(live[v]);
-  }
-  int fallbacks = 0, exact_lanes = 0;
-  int checks = 0;
-  const __m256i steps_of_window = _mm256_set1_epi64x(window_steps);
-  const __m256i last_count = _mm256_set1_epi64x(n - 1);
-  while (done_lanes < target) {
-    int escaped_at[window_steps][vectors];
-    for (int u = 0; u < window_steps; ++u) {
-      const CheckedLanes<vectors>* c = reread(&s);
-#pragma GCC unroll 8
-      for (int v = 0; v < vectors; ++v) {
-        const __m256d cr = _mm256_load_pd(&c->cr[v * lanes]), ci = _mm256_load_pd(&c->ci[v * lanes]);
-        const LaneMargins margins{_mm256_load_pd(&c->t_margin[v * lanes])};
-        const StepResult r =
-            checked_step<y_may_be_tiny>(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live[v], exact_lanes, fallbacks);
-        x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
-        escaped_at[u][v] = _mm256_movemask_pd(r.escaped) & live[v];
-        live[v] &= ~escaped_at[u][v];
-      }
-    }
-    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
-#pragma GCC unroll 8
-    for (int v = 0; v < vectors; ++v) {
-      int escaped_now = 0;
-      for (int u = 0; u < window_steps; ++u) escaped_now |= escaped_at[u][v];
-      // The lanes that did not escape advance by the window, to the budget.
-      const __m256i running = _mm256_cmpeq_epi64(LOADI(done), _mm256_setzero_si256());
-      const __m256i advanced = _mm256_add_epi64(LOADI(i), _mm256_and_si256(running, steps_of_window));
-      STOREI(i, advanced);
-      const int at_budget = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(advanced, last_count))) & live[v];
-      if (__builtin_expect((escaped_now | at_budget) != 0, 0)) {
-        for (int j = 0; j < lanes; ++j) {
-          const int lane = v * lanes + j;
-          const int bit = 1 << j;
-          if (!((escaped_now | at_budget) & bit)) continue;
-          int64_t count = s.i[lane];
-          if (escaped_now & bit) {
-            count -= window_steps;
-            for (int u = 0; !(escaped_at[u][v] & bit); ++u) ++count;
-          }
-          s.i[lane] = count < n ? count : n;
-          s.done[lane] = -1;
-          live[v] &= ~bit;
-          ++done_lanes;
-        }
-      }
-      if (cycle_check) {
-        const __m256d sx = LOADD(saved_x), sy = LOADD(saved_y);
-        const __m256i ns = LOADI(next_save), count = LOADI(i);
-        const __m256i active = _mm256_cmpeq_epi64(LOADI(done), _mm256_setzero_si256());
-        const __m256i repeated = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_castpd_si256(x[v]), _mm256_castpd_si256(sx)),
-                                                  _mm256_cmpeq_epi64(_mm256_castpd_si256(y[v]), _mm256_castpd_si256(sy)));
-        const __m256i cycle = _mm256_and_si256(active, repeated);
-        const __m256d save = _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpgt_epi64(ns, count), active));
-        STORED(saved_x, _mm256_blendv_pd(sx, x[v], save));
-        STORED(saved_y, _mm256_blendv_pd(sy, y[v], save));
-        STOREI(next_save, _mm256_add_epi64(ns, _mm256_and_si256(ns, _mm256_castpd_si256(save))));
-        const int cycles = _mm256_movemask_pd(_mm256_castsi256_pd(cycle));
-        if (cycles) {
-          for (int j = 0; j < lanes; ++j)
-            if (cycles & (1 << j)) {
-              s.i[v * lanes + j] = n;
-              s.done[v * lanes + j] = -1;
-              ++done_lanes;
-            }
-          live[v] &= ~cycles;
-        }
-      }
-    }
-  }
-#pragma GCC unroll 8
-  for (int v = 0; v < vectors; ++v) STORED(x, x[v]), STORED(y, y[v]), STORED(xx, xx[v]), STORED(yy, yy[v]);
-}
-
 #undef LOADD
 #undef STORED
 #undef LOADI
 #undef STOREI
 
-// Each point's first iteration, for a block of the row's points at a time:
-// computed from the single-precision inputs by the same checked step, four
-// points a vector, before a lane is given the point, so that the points that
-// escape at once (or a budget of 1) never take a lane.
-class FirstIterations {
- public:
-  static constexpr int block = 64;
-
-  explicit FirstIterations(const RowInputs& row) : row_(row) {}
-
-  // Point k's first iterate and whether it escapes; k ascending.
-  void at(int k, double& x, double& y, bool& escaped) {
-    if (k >= first_ + block || k < first_) compute(k - k % block);
-    const int j = k - first_;
-    x = x_[j], y = y_[j], escaped = escaped_[j] != 0;
+template <int vectors>
+struct CheckedRegisters {
+  static void iterate(CheckedAvx2Lanes<vectors>& s, int16_t n, int target, bool) {
+    iterate_checked_lanes_until_done<vectors>(s, n, target);
   }
-
- private:
-  void compute(int first) {
-    const Constants k;
-    first_ = first;
-    const int count = row_.count - first < block ? row_.count - first : block;
-    alignas(32) float zr[block + lanes], zi[block + lanes], cr[block + lanes], ci[block + lanes];
-    for (int j = 0; j < count; ++j)
-      zr[j] = row_.zr[first + j], zi[j] = row_.zi[first + j], cr[j] = row_.cr[first + j], ci[j] = row_.ci[first + j];
-    for (int j = count; j < block + lanes; ++j) zr[j] = zi[j] = cr[j] = ci[j] = 0;
-    int fallbacks = 0, exact_lanes = 0;
-    for (int j = 0; j < count; j += lanes) {
-      const __m256d x = _mm256_cvtps_pd(_mm_load_ps(&zr[j])), y = _mm256_cvtps_pd(_mm_load_ps(&zi[j]));
-      const __m256d vcr = _mm256_cvtps_pd(_mm_load_ps(&cr[j])), vci = _mm256_cvtps_pd(_mm_load_ps(&ci[j]));
-      const int live = count - j >= lanes ? 0xF : (1 << (count - j)) - 1;
-      const StepResult r = checked_step<false>(k, x, y, _mm256_mul_pd(x, x), _mm256_mul_pd(y, y), vcr, vci,
-                                        margins_of(k, vcr), live, exact_lanes, fallbacks);
-      _mm256_store_pd(&x_[j], r.x);
-      _mm256_store_pd(&y_[j], r.y);
-      _mm256_store_pd(reinterpret_cast<double*>(&escaped_[j]), r.escaped);
-    }
-  }
-
-  const RowInputs& row_;
-  int first_ = -block;
-  alignas(32) double x_[block];
-  alignas(32) double y_[block];
-  alignas(32) uint64_t escaped_[block];
 };
-
-template <int vectors, bool windows>
-void run_checked_row(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.iterations);
-  constexpr int total = vectors * lanes;
-  constexpr int batch = refill_batch(total);
-  const Constants k;
-  CheckedLanes<vectors> s;
-  FirstIterations first(row);
-  bool zero_ci = false;  // then y may become tiny (see the top of the file)
-  for (int p = 0; p < row.count; ++p) zero_ci |= row.ci[p] == 0;
-  int next = 0;
-  int live = 0;
-  // Gives lane j the row's next point that neither escapes nor ends its budget
-  // at the first iteration, from its first iterate, and bands the others on the
-  // way; leaves the lane empty (at 0 with c = 0, where every check passes and
-  // nothing escapes) when none is left.
-  auto fill_lane = [&](int j) {
-    while (next < row.count) {
-      const int p = next++;
-      double x, y;
-      bool escaped;
-      first.at(p, x, y, escaped);
-      if (escaped || row.iterations == 1) {
-        bands[p] = scaled_band(scale, escaped ? 0 : 1);
-        continue;
-      }
-      s.x[j] = x, s.y[j] = y, s.xx[j] = x * x, s.yy[j] = y * y;
-      s.cr[j] = row.cr[p], s.ci[j] = row.ci[p];
-      s.saved_x[j] = x, s.saved_y[j] = y;
-      s.next_save[j] = 2;
-      s.i[j] = 1;
-      s.done[j] = 0;
-      s.point[j] = p;
-      ++live;
-      return;
-    }
-    s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
-    s.i[j] = s.next_save[j] = 0;
-    s.done[j] = -1;
-    s.point[j] = -1;
-  };
-  auto set_margins = [&] {
-    for (int v = 0; v < vectors; ++v) {
-      _mm256_store_pd(&s.t_margin[v * lanes], margins_of(k, _mm256_load_pd(&s.cr[v * lanes])).t);
-    }
-  };
-  for (int j = 0; j < total; ++j) fill_lane(j);
-  set_margins();
-  while (live > 0) {
-    const int wanted = next < row.count ? (batch < live ? batch : live) : live;
-    if constexpr (!windows)
-      iterate_checked_lanes_until_done<vectors>(s, row.iterations, total - live + wanted);
-    else if (zero_ci)
-      iterate_checked_windows_until_done<vectors, true>(s, row.iterations, total - live + wanted);
-    else
-      iterate_checked_windows_until_done<vectors, false>(s, row.iterations, total - live + wanted);
-    for (int j = 0; j < total; ++j) {
-      if (!s.done[j] || s.point[j] < 0) continue;
-      bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
-      --live;
-      fill_lane(j);
-    }
-    set_margins();
-  }
-}
 
 }  // namespace
 
-void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<2, false>(row, bands); }
-void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands) { run_checked_row<3, false>(row, bands); }
-void checked_avx2_row_2x4(const RowInputs& row, uint8_t* bands) { run_checked_row<2, true>(row, bands); }
-void checked_avx2_row_3x4(const RowInputs& row, uint8_t* bands) { run_checked_row<3, true>(row, bands); }
+void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands) {
+  run_checked_row<Avx2, 2, CheckedRegisters<2>>(row, bands);
+}
+void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands) {
+  run_checked_row<Avx2, 3, CheckedRegisters<3>>(row, bands);
+}
+void checked_avx2_row_2x4(const RowInputs& row, uint8_t* bands) { run_checked_row<Avx2, 2>(row, bands); }
+void checked_avx2_row_3x4(const RowInputs& row, uint8_t* bands) { run_checked_row<Avx2, 3>(row, bands); }
 
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
                             double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {

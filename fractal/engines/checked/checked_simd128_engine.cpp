@@ -1,30 +1,24 @@
 // cplane's real-path row engine on vectors of two doubles (double2.h):
 // the portable engine's iteration (checked_double_step.h) on four such
-// vectors, eight lanes, with the AVX2 engine's bookkeeping kept in registers,
-// and its exact emulation of y' on the vectors too. A live lane that is still
-// unproven does the iteration in the extended type; lanes that are done or
-// empty are stepped along but never fall back, so they cannot touch the
-// extended type. Cycles are looked for every 16 iterations, as in the other
-// engines.
+// vectors, eight lanes, with its exact emulation of y' on the vectors too,
+// driven by the checked driver the AVX2 engine uses (checked_windows.h):
+// first iterations in blocks, windows with the counts in memory, cycles looked
+// for every 16 iterations. A live lane that is still unproven does the
+// iteration in the extended type; lanes that are done or empty are stepped
+// along but never fall back, so they cannot touch the extended type.
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <cstdint>
 
 #include "fractal/engines/checked/checked_double_fallback.h"
 #include "fractal/engines/checked/checked_double_step.h"
-#include "fractal/engines/lanes/band_scale.h"
+#include "fractal/engines/checked/checked_windows.h"
 #include "fractal/engines/lanes/double2.h"
-#include "fractal/engines/lanes/real_lanes.h"
-#include "fractal/engines/lanes/rhythm.h"
-#include "fractal/engines/lanes/vector_lanes.h"
 #include "fractal/engines/portable_engines.h"
 
 namespace {
 
 constexpr int width = 2;
 constexpr int vectors = 4;
-constexpr int total = vectors * width;
-static_assert(total % real_lanes_per_vector == 0);
-using Lanes = RealLanes<total / real_lanes_per_vector>;
 
 // checked_double::step on two lanes, operation for operation.
 struct Step2 {
@@ -32,10 +26,18 @@ struct Step2 {
   i64x2 t_sure, y_sure, operands;
 };
 
-inline Step2 step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci) {
+// t_margin is |cr| * 2^-50: e = fl(fl(xx + yy) * 2^-50 + t_margin) is
+// fl(fl(xx + yy) + |cr|) * 2^-50, scaling by a power of two commuting with
+// rounding, but where a term falls below 2^-1022, where each rounding loses at
+// most 2^-24 of it, inside the bound's spare factor of 1.3. Without
+// y_may_be_tiny, y is taken to lie where the product's error is exact (0 or
+// 2^-500 <= |y|; below 2^900 as a float or as the y of an iteration that did
+// not escape), as checked_windows.h promises for its live lanes.
+template <bool y_may_be_tiny>
+inline Step2 step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci, f64x2 t_margin) {
   Step2 r;
   const f64x2 td = (xx - yy) + cr;
-  const f64x2 e = ((xx + yy) + abs_of(cr)) * splat(0x1p-50);
+  const f64x2 e = (xx + yy) * splat(0x1p-50) + t_margin;
   // (the floats compared as the doubles they widen to, which is exact)
   const f64x2 t_low = rounded_to_float(td - e);
   const f64x2 t_high = rounded_to_float(td + e);
@@ -56,8 +58,12 @@ inline Step2 step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci) {
   const f64x2 margin = abs_of(r.p) * splat(0x1.00001p-64);
   const f64x2 half_gap = exponent_of(r.y * splat(0x1.fffffffffffffp-54));
   r.y_sure = half_gap * splat(0x1.ffbffffcp-1) - abs_of(residue) >= margin;
-  const f64x2 y_abs = abs_of(y);
-  r.operands = (y_abs == splat(0)) | ((y_abs >= splat(0x1p-500)) & (y_abs < splat(0x1p900)));
+  if constexpr (y_may_be_tiny) {
+    const f64x2 y_abs = abs_of(y);
+    r.operands = (y_abs == splat(0)) | ((y_abs >= splat(0x1p-500)) & (y_abs < splat(0x1p900)));
+  } else {
+    r.operands = splat_bits(-1);
+  }
   return r;
 }
 
@@ -89,11 +95,11 @@ struct Next2 {
   i64x2 escaped;
 };
 
-// The lanes in `unsure` done in the extended type.
-[[gnu::noinline]] void fall_back(const f64x2& x, const f64x2& y, const f64x2& cr, const f64x2& ci, i64x2 unsure,
+// The lanes in `unsure` (a bit mask) done in the extended type.
+[[gnu::noinline]] void fall_back(const f64x2& x, const f64x2& y, const f64x2& cr, const f64x2& ci, int unsure,
                                  Next2& next, int& fallbacks) {
   for (int l = 0; l < width; ++l) {
-    if (!unsure[l]) continue;
+    if (!(unsure & (1 << l))) continue;
     ++fallbacks;
     float t;
     double ny;
@@ -106,15 +112,16 @@ struct Next2 {
 
 // One checked iteration of two lanes: y' by exact_y where the quick check
 // left it unproven, the extended type where that fails too or anything else
-// is unproven. Only the lanes in `live` may fall back.
-inline Next2 checked_step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci, i64x2 live,
-                             int& exact_lanes, int& fallbacks) {
-  const Step2 r = step(x, y, xx, yy, cr, ci);
+// is unproven. Only the lanes in `live` (a bit mask) may fall back.
+template <bool y_may_be_tiny = true>
+inline Next2 checked_step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci, f64x2 t_margin, int live,
+                          int& exact_lanes, int& fallbacks) {
+  const Step2 r = step<y_may_be_tiny>(x, y, xx, yy, cr, ci, t_margin);
   f64x2 ny = r.y;
   i64x2 y_sure = r.y_sure;
-  const i64x2 y_unsure = ~y_sure & live;
-  if (any(y_unsure)) [[unlikely]] {
-    exact_lanes += (y_unsure[0] != 0) + (y_unsure[1] != 0);
+  const int y_unsure = ~lane_bits(y_sure) & live;
+  if (y_unsure != 0) [[unlikely]] {
+    exact_lanes += __builtin_popcount(y_unsure);
     i64x2 known;
     ny = select(y_sure, ny, exact_y(ci, r.p, r.pe, known));
     y_sure |= known;
@@ -123,79 +130,57 @@ inline Next2 checked_step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 
   const f64x2 m = next.xx + next.yy;
   next.escaped = m > splat(4.0 + 0x1p-48);
   const i64x2 decided = next.escaped | (m < splat(4.0 - 0x1p-48));
-  const i64x2 unsure = ~(r.t_sure & y_sure & r.operands & decided) & live;
-  if (any(unsure)) [[unlikely]]
+  const int unsure = ~lane_bits(r.t_sure & y_sure & r.operands & decided) & live;
+  if (unsure != 0) [[unlikely]]
     fall_back(x, y, cr, ci, unsure, next, fallbacks);
   return next;
 }
 
-// Iterates every vector until at least `target` lanes are done (ended or
-// empty); a done lane keeps its count.
-void iterate_until_done(Lanes& s, int16_t n, int target) {
-  f64x2 x[vectors], y[vectors], xx[vectors], yy[vectors], cr[vectors], ci[vectors], sx[vectors], sy[vectors];
-  i64x2 ns[vectors], i[vectors], active[vectors];
-  for (int v = 0; v < vectors; ++v) {
-    const int j = v * width;
-    x[v] = load2(&s.x[j]), y[v] = load2(&s.y[j]), xx[v] = load2(&s.xx[j]), yy[v] = load2(&s.yy[j]);
-    cr[v] = load2(&s.cr[j]), ci[v] = load2(&s.ci[j]), sx[v] = load2(&s.saved_x[j]), sy[v] = load2(&s.saved_y[j]);
-    ns[v] = load2(&s.next_save[j]), i[v] = load2(&s.i[j]), active[v] = load2(&s.done[j]) == splat_bits(0);
+inline f64x2 margins_of(f64x2 cr) { return abs_of(cr) * splat(0x1p-50); }
+
+// The checked driver's vector type (checked_windows.h) on the generic vectors.
+struct Doubles2 {
+  static constexpr int lanes = width;
+  using F = f64x2;
+  using I = i64x2;
+  struct Constants {};
+  [[gnu::always_inline]] static F load(const double* p) { return load2(p); }
+  [[gnu::always_inline]] static I load(const int64_t* p) { return load2(p); }
+  [[gnu::always_inline]] static void store(double* p, F v) { store2(p, v); }
+  [[gnu::always_inline]] static void store(int64_t* p, I v) { store2(p, v); }
+  [[gnu::always_inline]] static F widen(const float* p) { return F{p[0], p[1]}; }
+  [[gnu::always_inline]] static F mul(F a, F b) { return a * b; }
+  [[gnu::always_inline]] static I add(I a, I b) { return a + b; }
+  [[gnu::always_inline]] static I splat_bits(int64_t v) { return ::splat_bits(v); }
+  [[gnu::always_inline]] static I is_zero(I v) { return v == ::splat_bits(0); }
+  [[gnu::always_inline]] static I greater(I a, I b) { return a > b; }
+  [[gnu::always_inline]] static I both(I a, I b) { return a & b; }
+  [[gnu::always_inline]] static I and_not(I a, I b) { return ~a & b; }
+  [[gnu::always_inline]] static I both_equal(F x, F sx, F y, F sy) {
+    return (bits_of(x) == bits_of(sx)) & (bits_of(y) == bits_of(sy));
   }
-  const i64x2 budget = splat_bits(n);
-  int exact_lanes = 0, fallbacks = 0;
-  int checks = 0;
-  for (;;) {
-    for (int u = 0; u < window_steps; ++u) {
-#pragma GCC unroll 8
-      for (int v = 0; v < vectors; ++v) {
-        const Next2 r = checked_step(x[v], y[v], xx[v], yy[v], cr[v], ci[v], active[v], exact_lanes, fallbacks);
-        x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
-        const i64x2 stays = active[v] & ~r.escaped;
-        i[v] -= stays;
-        active[v] = stays & ~(i[v] == budget);
-      }
-    }
-    const bool cycle_check = ++checks % windows_per_cycle_check == 0;
-    int done = 0;
-#pragma GCC unroll 8
-    for (int v = 0; v < vectors; ++v) {
-      if (cycle_check) {
-        const i64x2 cycle = active[v] & (bits_of(x[v]) == bits_of(sx[v])) & (bits_of(y[v]) == bits_of(sy[v]));
-        i[v] = select_bits(cycle, budget, i[v]);  // the state repeats: the orbit never escapes
-        active[v] &= ~cycle;
-        const i64x2 save = active[v] & (i[v] >= ns[v]);
-        sx[v] = select(save, x[v], sx[v]);
-        sy[v] = select(save, y[v], sy[v]);
-        ns[v] += ns[v] & save;
-      }
-      done += (active[v][0] == 0) + (active[v][1] == 0);
-    }
-    if (done >= target) break;
+  [[gnu::always_inline]] static F where(I mask, F yes, F no) { return select(mask, yes, no); }
+  [[gnu::always_inline]] static int lane_bits(I mask) { return static_cast<int>(::lane_bits(mask)); }
+  [[gnu::always_inline]] static void store_mask(int64_t* p, I mask) { store2(p, mask); }
+  [[gnu::always_inline]] static F margins_of(const Constants&, F cr) { return ::margins_of(cr); }
+  template <bool y_may_be_tiny>
+  [[gnu::always_inline]] static Next2 step(const Constants&, F x, F y, F xx, F yy, F cr, F ci, F margins, int live,
+                                           int& exact_lanes, int& fallbacks) {
+    return checked_step<y_may_be_tiny>(x, y, xx, yy, cr, ci, margins, live, exact_lanes, fallbacks);
   }
-  for (int v = 0; v < vectors; ++v) {
-    const int j = v * width;
-    store2(&s.x[j], x[v]), store2(&s.y[j], y[v]), store2(&s.xx[j], xx[v]), store2(&s.yy[j], yy[v]);
-    store2(&s.saved_x[j], sx[v]), store2(&s.saved_y[j], sy[v]), store2(&s.next_save[j], ns[v]);
-    store2(&s.i[j], i[v]), store2(&s.done[j], active[v] == splat_bits(0));
-  }
-}
+};
 
 }  // namespace
 
-void checked_simd128_row(const RowInputs& row, uint8_t* bands) {
-  if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
-  const BandScale scale = band_scale_of(row.iterations);
-  Lanes s;
-  run_vector_lanes<total>(
-      s, row.count, scale, bands, [&](int j, int k) { start_lane(s, j, row, k); },
-      [&](int target) { iterate_until_done(s, row.iterations, target); });
-}
+void checked_simd128_row(const RowInputs& row, uint8_t* bands) { run_checked_row<Doubles2, vectors>(row, bands); }
 
 void checked_simd128_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
   for (int k = 0; k < 4; k += width) {
     const f64x2 vx = load2(&x[k]), vy = load2(&y[k]);
-    const Next2 r =
-        checked_step(vx, vy, vx * vx, vy * vy, load2(&cr[k]), load2(&ci[k]), splat_bits(-1), exact_lanes, fallbacks);
+    const f64x2 vcr = load2(&cr[k]);
+    const Next2 r = checked_step(vx, vy, vx * vx, vy * vy, vcr, load2(&ci[k]), margins_of(vcr), (1 << width) - 1,
+                                 exact_lanes, fallbacks);
     for (int l = 0; l < width; ++l) {
       t[k + l] = static_cast<float>(r.x[l]);
       ny[k + l] = r.y[l];

@@ -27,8 +27,6 @@ inline f64x2 exponent_of(f64x2 v) { return doubles_of(bits_of(v) & splat_bits(0x
 // where ? a : b, lane by lane, for a mask of all ones or all zeros per lane
 inline f64x2 select(i64x2 where, f64x2 a, f64x2 b) { return doubles_of((bits_of(a) & where) | (bits_of(b) & ~where)); }
 inline i64x2 select_bits(i64x2 where, i64x2 a, i64x2 b) { return (a & where) | (b & ~where); }
-// The lanes of a mask as bits 0 and 1.
-inline uint32_t lane_bits(i64x2 mask) { return (mask[0] != 0 ? 1u : 0u) | (mask[1] != 0 ? 2u : 0u); }
 
 inline f64x2 load2(const double* p) { return f64x2{p[0], p[1]}; }
 inline i64x2 load2(const int64_t* p) { return i64x2{p[0], p[1]}; }
@@ -42,9 +40,12 @@ inline f64x2 rounded_to_float(f64x2 v) {
   return (f64x2)wasm_f64x2_promote_low_f32x4(wasm_f32x4_demote_f64x2_zero((v128_t)v));
 }
 inline bool any(i64x2 mask) { return wasm_v128_any_true((v128_t)mask); }
+// The lanes of a mask (all ones or all zeros per lane) as bits 0 and 1.
+inline uint32_t lane_bits(i64x2 mask) { return wasm_i64x2_bitmask((v128_t)mask); }
 #else
 inline f64x2 rounded_to_float(f64x2 v) { return __builtin_convertvector(__builtin_convertvector(v, f32x2), f64x2); }
 inline bool any(i64x2 mask) { return (mask[0] | mask[1]) != 0; }
+inline uint32_t lane_bits(i64x2 mask) { return (mask[0] != 0 ? 1u : 0u) | (mask[1] != 0 ? 2u : 0u); }
 #endif
 
 }  // namespace

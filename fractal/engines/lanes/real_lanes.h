@@ -1,4 +1,4 @@
-// The lanes of cplane's portable and two-lane checked engines: groups of four
+// The lanes of cplane's portable checked engine: groups of four
 // doubles, V groups, laid out for run_vector_lanes. x holds the stored float x,
 // y the double y; xx and yy their squares for the next step. Internal linkage,
 // as in band_scale.h: each engine file keeps its own copy.

@@ -1,5 +1,5 @@
-// The lane bookkeeping of cplane's portable and two-lane checked engines (the
-// AVX2 engines keep their own, in registers and windows). A Lanes record holds, per lane, the
+// The lane bookkeeping of cplane's portable checked engine (the vector checked
+// engines keep theirs in checked_windows.h). A Lanes record holds, per lane, the
 // arrays x, y, xx, yy, cr, ci, saved_x, saved_y, next_save, i (the count), done
 // (-1 once the lane's point has ended, or the lane is empty) and point (the
 // column the lane computes, -1 for none). When a lane's point ends its band is
