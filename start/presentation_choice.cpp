@@ -2,16 +2,14 @@
 
 #ifdef CPLANE_HAVE_WEB
 
-#include <cstdlib>
-
 #include "fractal/web/page_row_source.h"
 #include "pc/web/web_presentation.h"
 
 // The browser build has the page and nothing else; its rows come from the page's
 // workers, and CPLANE_KEYS (the page's &keys=) types first.
-std::unique_ptr<Presentation> make_presentation(std::string&) {
+std::unique_ptr<Presentation> make_presentation(const PresentationSettings& settings, std::string&) {
   install_page_row_source();
-  return make_web_presentation(std::getenv("CPLANE_KEYS"));
+  return make_web_presentation(settings.keys ? settings.keys->c_str() : nullptr);
 }
 
 #else
@@ -19,7 +17,6 @@ std::unique_ptr<Presentation> make_presentation(std::string&) {
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -34,19 +31,11 @@ std::unique_ptr<Presentation> make_presentation(std::string&) {
 
 namespace {
 
-#ifdef CPLANE_HAVE_WINDOW
-bool display_server_reachable() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wayland && *wayland);
-}
-#endif
-
 // The presentations to try when CPLANE_DISPLAY does not name one, best first.
-std::vector<std::string> default_displays() {
+std::vector<std::string> default_displays([[maybe_unused]] const PresentationSettings& settings) {
   std::vector<std::string> displays;
 #ifdef CPLANE_HAVE_WINDOW
-  if (display_server_reachable()) displays.push_back("window");
+  if (settings.display_server) displays.push_back("window");
 #endif
 #ifdef CPLANE_HAVE_TERMINAL
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) displays.push_back("terminal");
@@ -55,13 +44,14 @@ std::vector<std::string> default_displays() {
   return displays;
 }
 
-std::unique_ptr<Presentation> make_named_presentation(const std::string& display, std::string& error) {
-  if (display == "none") return make_none_presentation(std::getenv("CPLANE_KEYS"));
+std::unique_ptr<Presentation> make_named_presentation(const std::string& display,
+                                                      const PresentationSettings& settings, std::string& error) {
+  if (display == "none") return make_none_presentation(settings.keys ? settings.keys->c_str() : nullptr);
 #ifdef CPLANE_HAVE_TERMINAL
-  if (display == "terminal") return make_terminal_presentation();
+  if (display == "terminal") return make_terminal_presentation(settings.terminal);
 #endif
 #ifdef CPLANE_HAVE_WINDOW
-  if (display == "window") return load_window_presentation();
+  if (display == "window") return load_window_presentation(settings.window);
 #endif
   if (display == "terminal" || display == "window") {
     error = "CPLANE_DISPLAY=" + display + ": this build has no " + display + " presentation";
@@ -73,13 +63,13 @@ std::unique_ptr<Presentation> make_named_presentation(const std::string& display
 
 }  // namespace
 
-std::unique_ptr<Presentation> make_presentation(std::string& error) {
-  const char* asked = std::getenv("CPLANE_DISPLAY");
-  const bool chosen = asked && *asked;
-  const std::vector<std::string> displays = chosen ? std::vector<std::string>{asked} : default_displays();
+std::unique_ptr<Presentation> make_presentation(const PresentationSettings& settings, std::string& error) {
+  const bool chosen = settings.display && !settings.display->empty();
+  const std::vector<std::string> displays =
+      chosen ? std::vector<std::string>{*settings.display} : default_displays(settings);
   for (size_t i = 0; i < displays.size(); ++i) {
     try {
-      if (auto presentation = make_named_presentation(displays[i], error)) return presentation;
+      if (auto presentation = make_named_presentation(displays[i], settings, error)) return presentation;
     } catch (const UnusableSetting& unusable) {
       if (i + 1 == displays.size()) throw;
       std::fprintf(stderr, "%s\n", message_line(unusable.what()).c_str());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/presentation.h"
+#include "start/presentation_settings.h"
 
 // nullptr with the message in `error` when it cannot be had. Without
 // CPLANE_DISPLAY, a window that cannot open (a display variable with no server
@@ -13,4 +14,4 @@
 // because of a setting (UnusableSetting) or whose module cannot be loaded
 // (WindowModuleMissing) says so on standard error first. Throws
 // what the last presentation tried throws (KeyScriptError for a bad CPLANE_KEYS).
-std::unique_ptr<Presentation> make_presentation(std::string& error);
+std::unique_ptr<Presentation> make_presentation(const PresentationSettings& settings, std::string& error);

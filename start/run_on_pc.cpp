@@ -24,7 +24,7 @@ namespace {
 constexpr int status_platform_failure = 2;  // also: the program's text could not be written
 
 // `warnings`: the settings' values that were not understood, for Pc::report.
-PcSettings settings_from_environment(std::vector<std::string>& warnings) {
+PcSettings pc_settings_from_environment(std::vector<std::string>& warnings) {
   PcSettings settings;
   if (const char* dir = std::getenv("CPLANE_SCREENSHOT_DIR"); dir && *dir) settings.screenshot_dir = dir;
   std::string warning;
@@ -38,11 +38,12 @@ PcSettings settings_from_environment(std::vector<std::string>& warnings) {
 
 int run_on_pc(int argc, char** argv, void (*entry)(int, char**)) {
   std::vector<std::string> warnings;
-  PcSettings settings = settings_from_environment(warnings);
+  PcSettings settings = pc_settings_from_environment(warnings);
+  const PresentationSettings shown = presentation_settings_from_environment();
   std::unique_ptr<Presentation> presentation;
   std::string error;
   try {
-    presentation = make_presentation(error);
+    presentation = make_presentation(shown, error);
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -89,8 +89,8 @@ WindowEntry load_entry() {
 
 }  // namespace
 
-std::unique_ptr<Presentation> load_window_presentation() {
-  Presentation* window = load_entry()(window_interface_version, program_name().c_str());
+std::unique_ptr<Presentation> load_window_presentation(const WindowSettings& settings) {
+  Presentation* window = load_entry()(window_interface_version, program_name().c_str(), &settings);
   if (!window) {
     throw WindowModuleMissing(std::string("the window cannot be shown: ") + window_module_file +
                               " is from another build of the program");

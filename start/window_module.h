@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "pc/presentation.h"
+#include "pc/window/window_settings.h"
 
 // The module could not be loaded or is not this program's: the message names
 // the file and why (what the loader said, or why it was not asked).
@@ -19,4 +20,4 @@ struct WindowModuleMissing : std::runtime_error {
 
 // Opens the window; throws WindowModuleMissing, or what the window throws
 // when it cannot open (see make_window_presentation).
-std::unique_ptr<Presentation> load_window_presentation();
+std::unique_ptr<Presentation> load_window_presentation(const WindowSettings& settings);

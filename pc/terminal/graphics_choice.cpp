@@ -48,7 +48,7 @@ std::optional<GraphicsChoice> forced_graphics(const char* setting) {
   return std::nullopt;
 }
 
-ColourDepth colour_depth_from_environment(const char* colorterm, const char* term, const char* tmux,
+ColourDepth colour_depth_from_settings(const char* colorterm, const char* term, const char* tmux,
                                           std::string_view version) {
   const std::string_view colours = colorterm ? colorterm : "";
   if (colours == "truecolor" || colours == "24bit") return ColourDepth::true_colour;

@@ -1,5 +1,5 @@
 // How the terminal presentation draws graphics, chosen from the terminal's
-// answers and the environment.
+// answers and the terminal settings read at start.
 //   CPLANE_TERMINAL_GRAPHICS  sixel | kitty | truecolour | 256: forces a way
 //   COLORTERM=truecolor|24bit, $TMUX (tmux converts colours for the terminal
 //   outside it), a TERM of a terminal known to have true colour, or a version
@@ -26,7 +26,7 @@ std::optional<GraphicsChoice> forced_graphics(const char* setting);
 
 // The depth of half-block colours from COLORTERM, TERM and TMUX (null when
 // unset) and the terminal's answer to the version query (empty without one).
-ColourDepth colour_depth_from_environment(const char* colorterm, const char* term, const char* tmux,
+ColourDepth colour_depth_from_settings(const char* colorterm, const char* term, const char* tmux,
                                           std::string_view version);
 
 // kitty when its query was answered before the device attributes; sixel when

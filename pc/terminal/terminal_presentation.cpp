@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <optional>
 #include <string>
@@ -49,33 +47,32 @@ constexpr std::chrono::milliseconds title_interval{100};
 constexpr std::string_view clear_text_screen = "\033[H\033[2J";
 constexpr std::string_view save_title = "\033[22;0t";  // xterm's title stack
 
-GraphicsChoice choose_graphics(const std::optional<GraphicsChoice>& forced, const ProbeAnswers& answers) {
+// The setting's text, or null when it is unset.
+const char* text_of(const std::optional<std::string>& setting) { return setting ? setting->c_str() : nullptr; }
+
+GraphicsChoice choose_graphics(const std::optional<GraphicsChoice>& forced, const ProbeAnswers& answers,
+                               const TerminalSettings& settings) {
   if (forced) return *forced;
   GraphicsChoice choice;
   choice.kind = graphics_from_answers(answers.kitty_first, answers.attributes);
-  choice.depth = colour_depth_from_environment(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"),
-                                               answers.version);
+  choice.depth = colour_depth_from_settings(text_of(settings.colorterm), text_of(settings.term),
+                                               text_of(settings.tmux), answers.version);
   return choice;
 }
 
-bool is_linux_console() {
-  const char* term = std::getenv("TERM");
-  return term && std::strcmp(term, "linux") == 0;
-}
+bool is_linux_console(const TerminalSettings& settings) { return settings.term == "linux"; }
 
 // Whether the program runs inside tmux or GNU screen, either of which takes an
 // ESC _ string for the pane's title or the status line instead of passing it on.
-bool in_multiplexer() {
-  const char* tmux = std::getenv("TMUX");
-  const std::string_view term = std::getenv("TERM") ? std::getenv("TERM") : "";
-  return (tmux && *tmux) || term.starts_with("tmux") || term.starts_with("screen");
+bool in_multiplexer(const TerminalSettings& settings) {
+  const std::string term = settings.term.value_or("");
+  return (settings.tmux && !settings.tmux->empty()) || term.starts_with("tmux") || term.starts_with("screen");
 }
 
 // Whether the terminal has a title to set: not the Linux console, which would
 // take OSC for a palette change, nor a dumb terminal.
-bool has_title() {
-  const char* term = std::getenv("TERM");
-  return term && *term && std::strcmp(term, "linux") != 0 && std::strcmp(term, "dumb") != 0;
+bool has_title(const TerminalSettings& settings) {
+  return settings.term && !settings.term->empty() && *settings.term != "linux" && *settings.term != "dumb";
 }
 
 // The bytes a character of UTF-8 takes, from its first; 0 for a byte that
@@ -177,13 +174,13 @@ std::vector<std::string> rows_of_message(std::string_view line, const TerminalSi
 
 class TerminalPresentation final : public Presentation {
  public:
-  TerminalPresentation(int in_fd, int out_fd, GraphicsChoice choice, const ProbeAnswers& answers)
+  TerminalPresentation(int in_fd, int out_fd, GraphicsChoice choice, const ProbeAnswers& answers, bool titles)
       : in_fd_(in_fd),
         out_fd_(out_fd),
         keys_(in_fd, answers.typed),
         screen_(choice, answers.cell_width > 0 ? answers.cell_width : 8,
                 answers.cell_height > 0 ? answers.cell_height : 16, {answers.sixel_width, answers.sixel_height}),
-        titles_(has_title()) {}
+        titles_(titles) {}
   ~TerminalPresentation() override { restore(); }
 
   bool fetch_keys(std::deque<KeyWord>& keys, bool wait) override;
@@ -587,9 +584,9 @@ void TerminalPresentation::restore() {
 
 // The value of CPLANE_TERMINAL_GRAPHICS as a choice; a value it cannot take is
 // reported and left out, so that the terminal is asked.
-std::optional<GraphicsChoice> forced_graphics_from_environment() {
-  const char* setting = std::getenv("CPLANE_TERMINAL_GRAPHICS");
-  if (!setting || !*setting) return std::nullopt;
+std::optional<GraphicsChoice> forced_graphics_of(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  const char* setting = value->c_str();
   const auto forced = forced_graphics(setting);
   if (!forced) {
     const std::string line = message_line("CPLANE_TERMINAL_GRAPHICS=" + shown_in_message(setting) +
@@ -601,10 +598,10 @@ std::optional<GraphicsChoice> forced_graphics_from_environment() {
 
 }  // namespace
 
-std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd) {
+std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd, const TerminalSettings& settings) {
   if (!isatty(in_fd) || !isatty(out_fd))
     throw std::runtime_error("the terminal presentation needs a terminal on standard input and output");
-  const auto forced = forced_graphics_from_environment();
+  const auto forced = forced_graphics_of(settings.graphics);
   wait_for_foreground(in_fd);  // started in the background: the terminal is the shell's until `fg`
   if (!enter_raw_mode(in_fd)) throw std::runtime_error("cannot put the terminal into raw mode");
   open_terminal_output(out_fd);
@@ -612,13 +609,14 @@ std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_f
   if (!forced) {
     // The user's title is saved before any query, so that a terminal that
     // takes one for a title still gets the user's back at the end.
-    if (has_title() && !title_saved_noted() && write_fully(out_fd, save_title)) note_title_saved(true);
-    const bool console = is_linux_console();
-    answers = probe_terminal(in_fd, out_fd, {!console && !in_multiplexer(), !console}, probe_timeout_ms);
+    if (has_title(settings) && !title_saved_noted() && write_fully(out_fd, save_title)) note_title_saved(true);
+    const bool console = is_linux_console(settings);
+    answers = probe_terminal(in_fd, out_fd, {!console && !in_multiplexer(settings), !console}, probe_timeout_ms);
   }
-  return std::make_unique<TerminalPresentation>(in_fd, out_fd, choose_graphics(forced, answers), answers);
+  return std::make_unique<TerminalPresentation>(in_fd, out_fd, choose_graphics(forced, answers, settings), answers,
+                                                has_title(settings));
 }
 
-std::unique_ptr<Presentation> make_terminal_presentation() {
-  return make_terminal_presentation_on(STDIN_FILENO, STDOUT_FILENO);
+std::unique_ptr<Presentation> make_terminal_presentation(const TerminalSettings& settings) {
+  return make_terminal_presentation_on(STDIN_FILENO, STDOUT_FILENO, settings);
 }

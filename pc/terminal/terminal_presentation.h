@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "pc/presentation.h"
+#include "pc/terminal/terminal_settings.h"
 
 // Takes over standard input and output, which must be terminals. The terminal
 // is put back as it was found by restore(), by the destructor and on the
-// terminating signals.
-std::unique_ptr<Presentation> make_terminal_presentation();
+// terminating signals. An unknown kind in `settings.graphics` is reported on
+// standard error here, before the terminal is touched.
+std::unique_ptr<Presentation> make_terminal_presentation(const TerminalSettings& settings);
 
 // The same on other terminal descriptors (a pseudo-terminal in tests).
-std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd);
+std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd, const TerminalSettings& settings);

@@ -1,5 +1,6 @@
-// cplane-font-source OUT.cpp: writes the browser build's text font, taken from
-// the console font the window would use (CPLANE_FONT, else Debian's).
+// cplane-font-source OUT.cpp [FONT]: writes the browser build's text font, taken
+// from the console font the window would use (FONT, as CPLANE_FONT names it for
+// the window, else Debian's).
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -9,12 +10,12 @@
 #include "pc/window/console_font.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: cplane-font-source OUT.cpp\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: cplane-font-source OUT.cpp [FONT]\n");
     return 2;
   }
   try {
-    const BitmapFont font = load_console_font();
+    const BitmapFont font = load_console_font(argc == 3 ? argv[2] : "");
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << font_source_text(pc_order_psf(font), "the window's console font");
     out.close();

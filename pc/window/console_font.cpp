@@ -1,7 +1,5 @@
 #include "pc/window/console_font.h"
 
-
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -43,9 +41,8 @@ BitmapFont load_chosen_font(const std::string& name) {
 
 std::span<const char* const> console_font_paths() { return font_paths; }
 
-BitmapFont load_console_font() {
-  if (const char* chosen = std::getenv("CPLANE_FONT"); chosen != nullptr && *chosen != '\0')
-    return load_chosen_font(chosen);
+BitmapFont load_console_font(const std::string& chosen_file) {
+  if (!chosen_file.empty()) return load_chosen_font(chosen_file);
   for (const char* path : font_paths) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) continue;

@@ -15,8 +15,12 @@ constexpr Uint32 frame_wait_ms = 250;  // how long a window manager may take to 
 }
 
 // SDL's video drivers that draw into memory only, unless the user asked for one.
+// The driver asked for is SDL's own setting, asked of SDL as a hint (which SDL
+// takes from its SDL_VIDEODRIVER variable), as SDL_RENDER_DRIVER is below: SDL
+// reads it either way, so handing it down from the start-up would only carry a
+// copy of what SDL itself obeys.
 bool shows_a_window(const char* driver) {
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (driver == nullptr) return false;
   if (asked != nullptr && SDL_strcasecmp(asked, driver) == 0) return true;
   return SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;

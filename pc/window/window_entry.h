@@ -5,17 +5,21 @@
 #pragma once
 
 class Presentation;
+struct WindowSettings;
 
 inline constexpr char window_entry_name[] = "cplane_open_window";  // the function below
 inline constexpr char window_module_file[] = "cplane_window.so";
 
 // Raised when the Presentation interface or this entry changes, so that a
 // module left from another build is refused rather than called.
-inline constexpr unsigned window_interface_version = 2;
+inline constexpr unsigned window_interface_version = 3;
 
 // Opens the window as make_window_presentation does (and throws as it does);
 // the caller owns the result and deletes it. nullptr when `interface_version`
 // is not this module's. `program_name` is the name the module's own messages
-// begin with (see set_program_name).
-extern "C" Presentation* cplane_open_window(unsigned interface_version, const char* program_name);
-using WindowEntry = Presentation* (*)(unsigned interface_version, const char* program_name);
+// begin with (see set_program_name); `settings` what the start-up read for the
+// window.
+extern "C" Presentation* cplane_open_window(unsigned interface_version, const char* program_name,
+                                            const WindowSettings* settings);
+using WindowEntry = Presentation* (*)(unsigned interface_version, const char* program_name,
+                                      const WindowSettings* settings);

@@ -410,6 +410,6 @@ void WindowPresentation::draw(SdlScreen& screen, bool cursor_on) {
 
 }  // namespace
 
-std::unique_ptr<Presentation> make_window_presentation() {
-  return std::make_unique<WindowPresentation>(load_console_font());
+std::unique_ptr<Presentation> make_window_presentation(const WindowSettings& settings) {
+  return std::make_unique<WindowPresentation>(load_console_font(settings.font_file));
 }

@@ -17,7 +17,8 @@
 #include <memory>
 
 #include "pc/presentation.h"
+#include "pc/window/window_settings.h"
 
 // Opens the window; throws std::runtime_error saying why when no window can be
 // opened (no display server, no console font).
-std::unique_ptr<Presentation> make_window_presentation();
+std::unique_ptr<Presentation> make_window_presentation(const WindowSettings& settings);

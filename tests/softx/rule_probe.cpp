@@ -22,7 +22,7 @@
 #include "control/program_state.h"
 #include "control/view_loop.h"
 #include "control/view_readout.h"
-#include "engines/slow_orbit_rows.h"
+#include "fractal/engines/slow_orbit_rows.h"
 #include "fractal/escape_band.h"
 #include "fractal/render_view.h"
 #include "pc/headless/headless_session.h"

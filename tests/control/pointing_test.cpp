@@ -15,7 +15,7 @@
 #include "control/program_entry.h"
 #include "control/program_progress.h"
 #include "control/view_loop.h"
-#include "control_pattern_source.h"
+#include "program/control_pattern_source.h"
 #include "program/program_session.h"
 #include "select/crosshair_state.h"
 #include "start/program_hooks.h"

@@ -14,7 +14,7 @@
 #include "control/view_loop.h"
 #include "control/view_readout.h"
 #include "fractal/render_view.h"
-#include "control_pattern_source.h"
+#include "program/control_pattern_source.h"
 #include "program/program_session.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "common/arith.h"
 #include "control/program_entry.h"
 #include "control/view_loop.h"
-#include "control_pattern_source.h"
+#include "program/control_pattern_source.h"
 #include "program/program_session.h"
 #include "display/hercules_driver.h"
 

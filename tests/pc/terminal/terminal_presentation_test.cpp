@@ -29,6 +29,22 @@
 
 namespace {
 
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The presentation on `in_fd` and `out_fd` with the settings the start-up would
+// read now: the cases set them as a user does, in the environment.
+std::unique_ptr<Presentation> make_terminal_presentation_on(int in_fd, int out_fd) {
+  TerminalSettings settings;
+  settings.term = variable("TERM");
+  settings.colorterm = variable("COLORTERM");
+  settings.tmux = variable("TMUX");
+  settings.graphics = variable("CPLANE_TERMINAL_GRAPHICS");
+  return ::make_terminal_presentation_on(in_fd, out_fd, settings);
+}
+
 class PseudoTerminal {
  public:
   explicit PseudoTerminal(int columns = 80, int rows = 24) {

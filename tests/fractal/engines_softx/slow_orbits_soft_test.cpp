@@ -5,7 +5,7 @@
 // fallback here is the software type.
 #include <gtest/gtest.h>
 
-#include "engines/slow_orbit_rows.h"
+#include "fractal/engines/slow_orbit_rows.h"
 
 namespace {
 

@@ -125,7 +125,7 @@ TEST(GraphicsChoice, ColourDepthFromTheEnvironment) {
       {"", nullptr, "", "", ColourDepth::indexed_256},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(colour_depth_from_environment(c.colorterm, c.term, c.tmux, c.version), c.depth)
+    EXPECT_EQ(colour_depth_from_settings(c.colorterm, c.term, c.tmux, c.version), c.depth)
         << (c.term ? c.term : "-") << " " << c.version;
 }
 

@@ -154,11 +154,9 @@ TEST(BitmapFont, LoadsGzippedFilesAndNamesFilesItCannotRead) {
 // The installed Debian font shows the PC's characters: a full block fills its
 // cell, a blank is empty, and letters differ from each other.
 TEST(ConsoleFont, DebianFontShowsThePcCharacters) {
-  const char* saved = std::getenv("CPLANE_FONT");
-  if (saved != nullptr) GTEST_SKIP() << "CPLANE_FONT is set";
   BitmapFont font = [] {
     try {
-      return BitmapFont(load_console_font());
+      return BitmapFont(load_console_font(""));
     } catch (const std::runtime_error&) {
       return BitmapFont();
     }
@@ -179,9 +177,7 @@ TEST(ConsoleFont, DebianFontShowsThePcCharacters) {
 }
 
 TEST(ConsoleFont, ChosenFontThatCannotBeReadIsAnError) {
-  setenv("CPLANE_FONT", "/nonexistent/font.psf", 1);
-  EXPECT_THROW(load_console_font(), std::runtime_error);
-  unsetenv("CPLANE_FONT");
+  EXPECT_THROW(load_console_font("/nonexistent/font.psf"), UnusableSetting);
 }
 
 TEST(ConsoleFont, ChosenFontFileIsReadAndAFifoRefused) {
@@ -193,15 +189,12 @@ TEST(ConsoleFont, ChosenFontFileIsReadAndAFifoRefused) {
   ASSERT_NE(out, nullptr);
   std::fwrite(font_bytes.data(), 1, font_bytes.size(), out);
   std::fclose(out);
-  setenv("CPLANE_FONT", file.c_str(), 1);
-  const BitmapFont font = load_console_font();
+  const BitmapFont font = load_console_font(file);
   EXPECT_EQ(font.width(), 9);
   EXPECT_EQ(font.height(), 14);
   const std::filesystem::path fifo = dir / "fifo.psf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  setenv("CPLANE_FONT", fifo.c_str(), 1);
-  EXPECT_THROW(load_console_font(), UnusableSetting);  // at once, not waiting for a writer
-  unsetenv("CPLANE_FONT");
+  EXPECT_THROW(load_console_font(fifo), UnusableSetting);  // at once, not waiting for a writer
   std::filesystem::remove_all(dir);
 }
 

@@ -9,7 +9,7 @@
 
 #include "common/arith.h"
 #include "control/view_loop.h"
-#include "control_pattern_source.h"
+#include "program/control_pattern_source.h"
 #include "program/program_session.h"
 #include "pc/platform.h"
 #include "fractal/render_view.h"
