@@ -112,6 +112,7 @@ class Job:
         self.replies = os.fdopen(self.events_read)
         self.output = bytearray()
         self.reading = threading.Lock()  # held from the moment output is seen until it is in self.output
+        self.closing = False
         self.reader = threading.Thread(target=self._drain, daemon=True)
         self.reader.start()
         started = self.reply("start").split(" ", 2)
@@ -120,7 +121,7 @@ class Job:
         self.shell_settings = None
 
     def _drain(self):
-        while True:
+        while not self.closing:
             with self.reading:
                 try:
                     readable, _, _ = select.select([self.master], [], [], 0)
@@ -172,6 +173,10 @@ class Job:
             os.waitpid(self.shell, 0)
         except OSError:
             pass
+        # The reader ends before the descriptor does: the next job may be given
+        # the same number for its own pty or pipes, and must not lose bytes to it.
+        self.closing = True
+        self.reader.join(DEADLINE)
         os.close(self.master)
 
 
@@ -276,7 +281,9 @@ class StallableRun(tr.TerminalRun):
 
     def _drain(self):
         while True:
-            if self.stop_reading:
+            # Stopped until the program has ended: then the rest is read, and the
+            # reader ends as the terminal's last holder goes.
+            if self.stop_reading and self.proc.poll() is None:
                 time.sleep(0.01)
                 continue
             readable, _, _ = select.select([self.master], [], [], 0.01)
