@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference as ref  # noqa: E402
 from e2e_common import Failure, PROGRAMS, check, parse_arguments  # noqa: E402
 from session import Session  # noqa: E402
-from test_window_xvfb import XServer  # noqa: E402
+from test_window_xvfb import XServer, focus_window  # noqa: E402
 
 TOOLS = ("Xvfb", "xterm", "xdotool", "import")
 # Seconds to wait for an event before calling it missing.
@@ -70,7 +70,7 @@ class XTermRun:
             self.window = self._find_window(last_attempt=attempt == 2)
             if self.window:
                 break
-        x_tool(server, "xdotool", "windowfocus", "--sync", self.window)
+        focus_window(server, self.window)
 
     def _find_window(self, last_attempt):
         """xterm's window; None when xterm could not reach the server and may try again."""

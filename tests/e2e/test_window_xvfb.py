@@ -69,6 +69,19 @@ def x_tool(server, *args, timeout=None):
                           timeout=timeout, check=True).stdout
 
 
+def focus_window(server, window):
+    """Gives `window` the keyboard focus. A window just mapped on a busy server may
+    not be viewable yet, and xdotool then fails: it is asked again until it is."""
+    deadline = time.monotonic() + LONG
+    while True:
+        try:
+            x_tool(server, "xdotool", "windowfocus", "--sync", window)
+            return
+        except subprocess.CalledProcessError as e:
+            check(time.monotonic() < deadline, "the window %s never took the focus: %r" % (window, e.stderr))
+            time.sleep(0.1)
+
+
 class WindowRun:
     """cplane in the window presentation on the server, and its window."""
 
@@ -92,7 +105,7 @@ class WindowRun:
                 if attempt == 2:
                     raise
                 time.sleep(0.5)
-        x_tool(server, "xdotool", "windowfocus", "--sync", self.window)
+        focus_window(server, self.window)
         _, _, self.width, self.height = self.geometry()
 
     def geometry(self):
