@@ -125,11 +125,12 @@ def wait_measured(proc, deadline, what):
         time.sleep(0.005)
 
 
-def run_program(program, script, args=(), directory=None, env_extra=None, timeout=120, what="", stdout=None):
+def run_program(program, script, args=(), directory=None, env_extra=None, timeout=600, what="", stdout=None):
     """Runs cplane (X87) or cplane-sw (SW) headless with the key script on
     standard input (a file, so that the end of input is real), in `directory`
     (default: a new one), where its prints land. `stdout`: a file to write the
-    output to instead of capturing it."""
+    output to instead of capturing it. `timeout` guards only against a hang: a
+    machine busy with the rest of the suite may take many times the usual time."""
     if directory is None:
         directory = new_directory()
     with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:

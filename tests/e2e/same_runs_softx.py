@@ -46,7 +46,7 @@ def files_of(directory):
 def same_run(what, script, args, sw_differs):
     def test():
         # The software type is slow without optimisation (the sanitizer build): room for it.
-        runs = {p: ec.run_program(p, script, args, env_extra={"CPLANE_THREADS": "4"}, what=what, timeout=240)
+        runs = {p: ec.run_program(p, script, args, env_extra={"CPLANE_THREADS": "4"}, what=what, timeout=900)
                 for p in (ref.X87, SOFTX)}
         x87, soft = runs[ref.X87], runs[SOFTX]
         for run in (x87, soft):  # the messages name the run's own directory

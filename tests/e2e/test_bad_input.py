@@ -34,14 +34,12 @@ def printed(o, name="screen-001.png"):
     return "cplane: screen print written to %s\n" % os.path.join(o.directory, name)
 
 
-def check_outcome(o, what, status, stderr=None, stderr_has=None, wall=None, cpu=None):
+def check_outcome(o, what, status, stderr=None, stderr_has=None, cpu=None):
     ec.check(o.status == status, "%s: status %d, want %d; stderr %r" % (what, o.status, status, o.stderr[-300:]))
     if stderr is not None:
         ec.check(o.stderr == stderr, "%s: stderr %r, want %r" % (what, o.stderr[-300:], stderr))
     for text in stderr_has or ():
         ec.check(text in o.stderr, "%s: stderr %r lacks %r" % (what, o.stderr[-300:], text))
-    if wall is not None:
-        ec.check(o.wall < wall, "%s: took %.2f s, want under %.1f s" % (what, o.wall, wall))
     if cpu is not None:
         ec.check(o.cpu < cpu, "%s: used %.2f s of CPU, want under %.1f s" % (what, o.cpu, cpu))
 
@@ -240,9 +238,9 @@ def test_typed_answers_of_any_kind():
             script = K(*EGA, *BUDGET, typed, *ANSWERS[1:], "Left", "End", "1\n", "End")
             o = ec.run_program(program, script, what=what)
             if want == 3:
-                check_outcome(o, what, 3, stderr=OVERFLOW, wall=60)
+                check_outcome(o, what, 3, stderr=OVERFLOW, cpu=120)
                 continue
-            check_outcome(o, what, 0, stderr="", wall=60)
+            check_outcome(o, what, 0, stderr="", cpu=120)
             ec.check(len(o.stdout) < 100000, "%s: %d bytes of output: the echo is not bounded" % (what, len(o.stdout)))
             zr = zr_reported(o, what)
             ec.check(zr == want, "%s: Zr = %s, want %s" % (what, zr, want))
@@ -266,7 +264,7 @@ def test_budgets_beyond_16_bits():
         what = "budget %r" % typed
         script = K("F4", "F1", "F4", typed + "\n", "F1", "0\n0\n0\n0\n0.01\n", "F12", "End")
         o = ec.run_program(ref.X87, script, what=what)
-        check_outcome(o, what, 0, stderr=printed(o), wall=60)
+        check_outcome(o, what, 0, stderr=printed(o), cpu=120)
         ec.check("Enter range" in o.stdout, "%s: the dialogue did not go on" % what)
         png = ec.Run(0, "", "", o.directory).screen(1)
         ec.check(png.pixel(100, 160) == centre, "%s: centre colour %d, want %d" % (what, png.pixel(100, 160), centre))

@@ -279,11 +279,18 @@ class StallableRun(tr.TerminalRun):
 
     stop_reading = False
 
+    def program_ended(self):
+        try:
+            return tr.process_state(self.proc.pid) == "Z"
+        except OSError:  # reaped: gone
+            return True
+
     def _drain(self):
         while True:
-            # Stopped until the program has ended: then the rest is read, and the
-            # reader ends as the terminal's last holder goes.
-            if self.stop_reading and self.proc.poll() is None:
+            # Stopped until the program has ended (seen without reaping it, which
+            # is the main thread's to do): then the rest is read, and the reader
+            # ends as the terminal's last holder goes.
+            if self.stop_reading and not self.program_ended():
                 time.sleep(0.01)
                 continue
             readable, _, _ = select.select([self.master], [], [], 0.01)

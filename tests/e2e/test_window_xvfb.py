@@ -613,7 +613,7 @@ def test_click_and_double_click_recentre_as_the_arrows_do(server):
         check(status == 0, "End ended with status %d: %s" % (status, err))
         script = " ".join(["F7 F2 F1 F1", '"0\\n0\\n-0.5\\n0\\n3\\n"', "Up"] + arrows_from(240, 320, row, col) +
                           ["End", '"0.5\\n"', "F12", "End"])
-        by_keys = e2e.run_program(ref.X87, b"", env_extra={"CPLANE_KEYS": script}, timeout=240,
+        by_keys = e2e.run_program(ref.X87, b"", env_extra={"CPLANE_KEYS": script}, timeout=600,
                                   what="the same view by arrows, headless")
         check(by_keys.status == 0, "the headless run ended with status %d: %s" % (by_keys.status, by_keys.stderr))
         want, got = by_keys.screen(1), png_read.read_png(printed)
@@ -662,7 +662,7 @@ def test_wheel_steps_zoom_as_the_keys_do(server):
         for (row, col), _, range_text in zooms:
             script += ["Up"] + arrows_from(240, 320, row, col) + ["End", '"%s\\n"' % range_text]
         by_keys = e2e.run_program(ref.X87, b"", env_extra={"CPLANE_KEYS": " ".join(script + ["F12", "End"])},
-                                  timeout=240, what="the same views by keys, headless")
+                                  timeout=600, what="the same views by keys, headless")
         check(by_keys.status == 0, "the headless run ended with status %d: %s" % (by_keys.status, by_keys.stderr))
         want, got = by_keys.screen(1), png_read.read_png(printed)
         check((got.width, got.height) == (want.width, want.height) == (640, 480),
