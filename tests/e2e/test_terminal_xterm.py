@@ -70,7 +70,7 @@ class XTermRun:
             self.window = self._find_window(last_attempt=attempt == 2)
             if self.window:
                 break
-        focus_window(server, self.window)
+        self.window = focus_window(server, self.window, lambda: self._find_window(last_attempt=True))
 
     def _find_window(self, last_attempt):
         """xterm's window; None when xterm could not reach the server and may try again."""

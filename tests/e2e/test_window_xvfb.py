@@ -69,17 +69,20 @@ def x_tool(server, *args, timeout=None):
                           timeout=timeout, check=True).stdout
 
 
-def focus_window(server, window):
-    """Gives `window` the keyboard focus. A window just mapped on a busy server may
-    not be viewable yet, and xdotool then fails: it is asked again until it is."""
+def focus_window(server, window, find_again):
+    """Gives the window the keyboard focus and returns its id. A window just mapped
+    on a busy server may not be viewable yet, or may be one the toolkit makes and
+    destroys while it starts (BadWindow): then the window is found again with
+    `find_again` and asked again, until one takes the focus."""
     deadline = time.monotonic() + LONG
     while True:
         try:
             x_tool(server, "xdotool", "windowfocus", "--sync", window)
-            return
+            return window
         except subprocess.CalledProcessError as e:
             check(time.monotonic() < deadline, "the window %s never took the focus: %r" % (window, e.stderr))
             time.sleep(0.1)
+            window = find_again()
 
 
 class WindowRun:
@@ -105,7 +108,7 @@ class WindowRun:
                 if attempt == 2:
                     raise
                 time.sleep(0.5)
-        focus_window(server, self.window)
+        self.window = focus_window(server, self.window, self._find_window)
         _, _, self.width, self.height = self.geometry()
 
     def geometry(self):
