@@ -363,9 +363,11 @@ def test_dialogue_text_with_a_blinking_cursor_then_close(server):
     run = WindowRun(server)
     try:
         run.wait_for_menu()
+        # Two seconds span several of the cursor's phases; a busy machine may take
+        # longer to photograph both, so sampling goes on until it has, within LONG.
         shots = set()
-        deadline = time.monotonic() + 2.0
-        while time.monotonic() < deadline:
+        start = time.monotonic()
+        while time.monotonic() - start < 2.0 or (len(shots) < 2 and time.monotonic() - start < LONG):
             shots.add(run.screenshot())
             time.sleep(0.05)
         frames = sorted(shots)
