@@ -27,11 +27,9 @@ void fixed_avx2_row(const RowInputs& row, uint8_t* bands);
 // vectors in flight, the counts kept in memory and brought up to date every
 // four iterations.
 void checked_avx2_row_3x4(const RowInputs& row, uint8_t* bands);
-// For the benchmarks: the same with two vectors, and the counts kept in
-// vector registers and updated at every iteration with two and three vectors.
+// For the benchmarks: the same with two and with four vectors.
 void checked_avx2_row_2x4(const RowInputs& row, uint8_t* bands);
-void checked_avx2_row_2x4_regs(const RowInputs& row, uint8_t* bands);
-void checked_avx2_row_3x4_regs(const RowInputs& row, uint8_t* bands);
+void checked_avx2_row_4x4(const RowInputs& row, uint8_t* bands);
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
 // cplane-sw's real path: 4 doubles per vector in five vectors, windows of

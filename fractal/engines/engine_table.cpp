@@ -19,11 +19,9 @@ const EngineEntry engine_table[] = {
 // coprocessor, so a build on the software extended type goes without it.
 #if defined(__x86_64__) && defined(CPLANE_ARITH_EXTENDED) && !defined(CPLANE_SOFT_EXTENDED)
     {"checked-avx2-3x4", ArithPath::real, checked_avx2_row_3x4, true},  // cplane with AVX2
-    // Not chosen, for the benchmarks' comparison: two vectors in windows, and
-    // two and three vectors with the counts updated at every iteration.
+    // Not chosen, for the benchmarks' comparison: two and four vectors.
     {"checked-avx2-2x4", ArithPath::real, checked_avx2_row_2x4, true},
-    {"checked-avx2-2x4-regs", ArithPath::real, checked_avx2_row_2x4_regs, true},
-    {"checked-avx2-3x4-regs", ArithPath::real, checked_avx2_row_3x4_regs, true},
+    {"checked-avx2-4x4", ArithPath::real, checked_avx2_row_4x4, true},
 #endif
 #if defined(__x86_64__) && defined(CPLANE_ARITH_SOFTWARE)
     {"windows-avx2-5x4", ArithPath::real, windows_avx2_row, true},  // cplane-sw with AVX2

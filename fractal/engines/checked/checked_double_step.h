@@ -138,7 +138,10 @@ inline bool escapes(double m) { return m > 4.0 + 0x1p-48; }
 // exact_lanes those whose y' the quick check left to exact_y.
 void checked_portable_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
                           bool* escaped, int& fallbacks, int& exact_lanes);
-// The same, by the engine on vectors of two doubles.
+// The same, by the engine on vectors of two doubles, as a first iteration and
+// as its windows take it (see checked_real_step_avx2_windows).
 void checked_simd128_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
-                               double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
+                           double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
+void checked_simd128_steps_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
+                                   double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 #endif

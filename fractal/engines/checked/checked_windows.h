@@ -5,18 +5,22 @@
 //   W::Constants, built once per call of the loop;
 //   load and store of F from and to double*, of I from and to int64_t*;
 //   widen(const float*): lanes floats as doubles (16-byte aligned);
-//   mul(F, F), rounded to double; add(I, I); splat_bits(int64_t);
+//   add(I, I); splat_bits(int64_t);
 //   is_zero(I), greater(I, I), both(I, I), and_not(a, b) = b without a:
 //     masks of all ones or all zeros per lane;
 //   both_equal(x, sx, y, sy): the mask where x and sx, y and sy have the same bits;
 //   where(I mask, F yes, F no), lane by lane; lane_bits(mask): one bit per lane;
 //   store_mask(int64_t*, mask): a step's escaped mask, all ones or zeros a lane;
-//   margins_of(k, cr): the part of t's error bound that c alone gives;
-//   step<y_may_be_tiny>(k, x, y, xx, yy, cr, ci, margins, live, exact_lanes,
-//     fallbacks): one checked iteration, returning x, y, xx, yy and the mask
-//     escaped; only the lanes in the bit mask `live` may fall back. Without
-//     y_may_be_tiny, y is 0 or at least 2^-500 in magnitude in every live lane
-//     (true on rows where no ci is 0; see checked_engine_avx2.cpp).
+//   W::State, an iterate z with the products the step reuses, holding at least
+//     x and y, and state_of(k, x, y), which forms it from x (a float value) and y;
+//   first_bound(k, z, cr): the bound of t's error for any z (a first iteration);
+//   window_bound(k, cr): that bound for every z of modulus squared, as the
+//     escape test rounds it, at most 4 + 2^-48: every live lane after an
+//     iteration that did not escape;
+//   step<ci_kind>(k, z, cr, ci, bound, live, exact_lanes, fallbacks): one
+//     checked iteration, returning the next State as `z` and the mask
+//     `escaped`; only the lanes in the bit mask `live` may fall back. ci_kind
+//     tells what the row's constants allow (CiKind below).
 // Each point's first iteration is done for blocks of points before a lane is
 // given one, so that points escaping at once (or a budget of 1) never take a
 // lane. Then lanes run in windows of window_steps iterations with the counts
@@ -36,16 +40,24 @@
 
 namespace {
 
-// Per lane the state (x, y and their squares), the count and whether the lane
-// is done, stored between calls of the vector loop; the constant and the part
-// of t's error bound it gives, which the loop reads from here at every step
-// rather than holding them in registers; and the cycle detection's saved state.
+// What a row's constants allow the step to assume about y:
+//  - ci_nonzero: no ci is 0, so every y of an orbit is 0 or at least 2^-228 in
+//    magnitude (see checked_engine_avx2.cpp);
+//  - ci_some_zero: y may come arbitrarily near 0;
+//  - ci_all_zero: every ci is 0 (the real axis, or a Julia set of a real c):
+//    y may come near 0, and y' needs no addition.
+enum class CiKind { nonzero, some_zero, all_zero };
+
+// Per lane the iterate, the count and whether the lane is done, stored between
+// calls of the vector loop; the constant and the bound of t's error it gives,
+// which the loop reads from here at every step rather than holding them in
+// registers; and the cycle detection's saved state.
 template <class W, int V>
 struct alignas(32) CheckedLanes {
   static constexpr int lanes = W::lanes;
   static constexpr int n = V * lanes;
-  double x[n], y[n], xx[n], yy[n];
-  double cr[n], ci[n], t_margin[n];
+  double x[n], y[n];
+  double cr[n], ci[n], t_bound[n];
   double saved_x[n], saved_y[n];
   int64_t next_save[n];
   int64_t i[n];
@@ -64,19 +76,19 @@ inline __attribute__((always_inline)) const T* reread(const T* p) {
 
 // Iterates every vector in windows until at least `target` lanes are done
 // (ended or empty); a done lane keeps its count.
-template <class W, int V, bool y_may_be_tiny>
+template <class W, int V, CiKind ci_kind>
 void iterate_checked_windows_until_done(CheckedLanes<W, V>& s, int16_t n, int target) {
   using F = typename W::F;
   using I = typename W::I;
   constexpr int lanes = W::lanes;
 #define LANES(f) (&s.f[v * lanes])
   const typename W::Constants k;
-  F x[V], y[V], xx[V], yy[V];
+  typename W::State z[V];
   int live[V];
   int done_lanes = 0;
 #pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
-    x[v] = W::load(LANES(x)), y[v] = W::load(LANES(y)), xx[v] = W::load(LANES(xx)), yy[v] = W::load(LANES(yy));
+    z[v] = W::state_of(k, W::load(LANES(x)), W::load(LANES(y)));
     live[v] = 0;
     for (int j = 0; j < lanes; ++j) live[v] |= (s.done[v * lanes + j] == 0) << j;
     done_lanes += lanes - __builtin_popcount(live[v]);
@@ -87,15 +99,15 @@ void iterate_checked_windows_until_done(CheckedLanes<W, V>& s, int16_t n, int ta
   const I last_count = W::splat_bits(n - 1);
   while (done_lanes < target) {
     int escaped_at[window_steps][V];
+#pragma GCC unroll 8
     for (int u = 0; u < window_steps; ++u) {
       const CheckedLanes<W, V>* c = reread(&s);
 #pragma GCC unroll 8
       for (int v = 0; v < V; ++v) {
         const F cr = W::load(&c->cr[v * lanes]), ci = W::load(&c->ci[v * lanes]);
-        const F margins = W::load(&c->t_margin[v * lanes]);
-        const auto r = W::template step<y_may_be_tiny>(k, x[v], y[v], xx[v], yy[v], cr, ci, margins, live[v],
-                                                       exact_lanes, fallbacks);
-        x[v] = r.x, y[v] = r.y, xx[v] = r.xx, yy[v] = r.yy;
+        const F bound = W::load(&c->t_bound[v * lanes]);
+        const auto r = W::template step<ci_kind>(k, z[v], cr, ci, bound, live[v], exact_lanes, fallbacks);
+        z[v] = r.z;
         escaped_at[u][v] = W::lane_bits(r.escaped) & live[v];
         live[v] &= ~escaped_at[u][v];
       }
@@ -130,10 +142,10 @@ void iterate_checked_windows_until_done(CheckedLanes<W, V>& s, int16_t n, int ta
         const F sx = W::load(LANES(saved_x)), sy = W::load(LANES(saved_y));
         const I ns = W::load(LANES(next_save)), count = W::load(LANES(i));
         const I active = W::is_zero(W::load(LANES(done)));
-        const I cycle = W::both(active, W::both_equal(x[v], sx, y[v], sy));
+        const I cycle = W::both(active, W::both_equal(z[v].x, sx, z[v].y, sy));
         const I save = W::and_not(W::greater(ns, count), active);
-        W::store(LANES(saved_x), W::where(save, x[v], sx));
-        W::store(LANES(saved_y), W::where(save, y[v], sy));
+        W::store(LANES(saved_x), W::where(save, z[v].x, sx));
+        W::store(LANES(saved_y), W::where(save, z[v].y, sy));
         W::store(LANES(next_save), W::add(ns, W::both(ns, save)));
         const int cycles = W::lane_bits(cycle);
         if (cycles) {
@@ -150,7 +162,7 @@ void iterate_checked_windows_until_done(CheckedLanes<W, V>& s, int16_t n, int ta
   }
 #pragma GCC unroll 8
   for (int v = 0; v < V; ++v) {
-    W::store(LANES(x), x[v]), W::store(LANES(y), y[v]), W::store(LANES(xx), xx[v]), W::store(LANES(yy), yy[v]);
+    W::store(LANES(x), z[v].x), W::store(LANES(y), z[v].y);
   }
 #undef LANES
 }
@@ -186,12 +198,14 @@ class FirstIterations {
     for (int j = count; j < block; ++j) zr[j] = zi[j] = cr[j] = ci[j] = 0;
     int fallbacks = 0, exact_lanes = 0;
     for (int j = 0; j < count; j += lanes) {
-      const F x = W::widen(&zr[j]), y = W::widen(&zi[j]), vcr = W::widen(&cr[j]), vci = W::widen(&ci[j]);
+      const auto z = W::state_of(k, W::widen(&zr[j]), W::widen(&zi[j]));
+      const F vcr = W::widen(&cr[j]), vci = W::widen(&ci[j]);
       const int live = count - j >= lanes ? (1 << lanes) - 1 : (1 << (count - j)) - 1;
-      const auto r = W::template step<false>(k, x, y, W::mul(x, x), W::mul(y, y), vcr, vci, W::margins_of(k, vcr),
-                                             live, exact_lanes, fallbacks);
-      W::store(&x_[j], r.x);
-      W::store(&y_[j], r.y);
+      // (y is a float here: 0 or at least 2^-149 in magnitude)
+      const auto r = W::template step<CiKind::nonzero>(k, z, vcr, vci, W::first_bound(k, z, vcr), live,
+                                                       exact_lanes, fallbacks);
+      W::store(&x_[j], r.z.x);
+      W::store(&y_[j], r.z.y);
       W::store_mask(&escaped_[j], r.escaped);
     }
   }
@@ -206,17 +220,23 @@ class FirstIterations {
 // The windowed loop as run_checked_row takes it.
 template <class W, int V>
 struct CheckedWindows {
-  static void iterate(CheckedLanes<W, V>& s, int16_t n, int target, bool zero_ci) {
-    if (zero_ci)
-      iterate_checked_windows_until_done<W, V, true>(s, n, target);
-    else
-      iterate_checked_windows_until_done<W, V, false>(s, n, target);
+  static void iterate(CheckedLanes<W, V>& s, int16_t n, int target, CiKind ci_kind) {
+    switch (ci_kind) {
+      case CiKind::nonzero: return iterate_checked_windows_until_done<W, V, CiKind::nonzero>(s, n, target);
+      case CiKind::some_zero: return iterate_checked_windows_until_done<W, V, CiKind::some_zero>(s, n, target);
+      case CiKind::all_zero: return iterate_checked_windows_until_done<W, V, CiKind::all_zero>(s, n, target);
+    }
   }
 };
 
-// A row through V vectors of W: Loop::iterate(s, n, target, zero_ci) iterates
-// the lanes until at least `target` are done, zero_ci telling whether y may
-// become tiny (a ci of 0 in the row).
+inline CiKind ci_kind_of(const RowInputs& row) {
+  int zeros = 0;
+  for (int p = 0; p < row.count; ++p) zeros += row.ci[p] == 0;
+  return zeros == 0 ? CiKind::nonzero : zeros == row.count ? CiKind::all_zero : CiKind::some_zero;
+}
+
+// A row through V vectors of W: Loop::iterate(s, n, target, ci_kind) iterates
+// the lanes until at least `target` are done.
 template <class W, int V, class Loop = CheckedWindows<W, V>>
 void run_checked_row(const RowInputs& row, uint8_t* bands) {
   if (fill_row_without_iterating(row.iterations, row.count, bands)) return;
@@ -227,8 +247,7 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
   const typename W::Constants k;
   CheckedLanes<W, V> s;
   FirstIterations<W> first(row);
-  bool zero_ci = false;
-  for (int p = 0; p < row.count; ++p) zero_ci |= row.ci[p] == 0;
+  const CiKind ci_kind = ci_kind_of(row);
   int next = 0;
   int live = 0;
   // Gives lane j the row's next point that neither escapes nor ends its budget
@@ -245,7 +264,7 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
         bands[p] = scaled_band(scale, escaped ? 0 : 1);
         continue;
       }
-      s.x[j] = x, s.y[j] = y, s.xx[j] = x * x, s.yy[j] = y * y;
+      s.x[j] = x, s.y[j] = y;
       s.cr[j] = row.cr[p], s.ci[j] = row.ci[p];
       s.saved_x[j] = x, s.saved_y[j] = y;
       s.next_save[j] = 2;
@@ -255,26 +274,26 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
       ++live;
       return;
     }
-    s.x[j] = s.y[j] = s.xx[j] = s.yy[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
+    s.x[j] = s.y[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
     s.i[j] = s.next_save[j] = 0;
     s.done[j] = -1;
     s.point[j] = -1;
   };
-  auto set_margins = [&] {
-    for (int v = 0; v < V; ++v) W::store(&s.t_margin[v * lanes], W::margins_of(k, W::load(&s.cr[v * lanes])));
+  auto set_bounds = [&] {
+    for (int v = 0; v < V; ++v) W::store(&s.t_bound[v * lanes], W::window_bound(k, W::load(&s.cr[v * lanes])));
   };
   for (int j = 0; j < total; ++j) fill_lane(j);
-  set_margins();
+  set_bounds();
   while (live > 0) {
     const int wanted = next < row.count ? (batch < live ? batch : live) : live;
-    Loop::iterate(s, row.iterations, total - live + wanted, zero_ci);
+    Loop::iterate(s, row.iterations, total - live + wanted, ci_kind);
     for (int j = 0; j < total; ++j) {
       if (!s.done[j] || s.point[j] < 0) continue;
       bands[s.point[j]] = scaled_band(scale, static_cast<int16_t>(s.i[j]));
       --live;
       fill_lane(j);
     }
-    set_margins();
+    set_bounds();
   }
 }
 

@@ -51,8 +51,10 @@ struct Implementation {
 };
 const Implementation implementations[] = {
     {"Avx2", checked_real_step_avx2, true},
+    {"Avx2Windows", checked_real_step_avx2_windows, true},
     {"Portable", checked_portable_steps, false},
     {"Simd128", checked_simd128_steps, false},
+    {"Simd128Windows", checked_simd128_steps_windows, false},
 };
 CheckedSteps checked_steps = nullptr;  // the implementation under test
 
@@ -112,6 +114,47 @@ TEST_P(CheckedStep, TNearAMidpointBetweenFloats) {
     all.push_back({x, y, step_ulps(static_cast<double>(mid - d), nudge()), random_float(-1, 1)});
   }
   EXPECT_GT(expect_extended_results(all, "t at a midpoint"), 0);
+}
+
+// The same inside the escape radius, where the windows' step bounds t's error
+// by the radius rather than by the iterate itself: |z| up to 2, m up to 4.
+TEST_P(CheckedStep, TNearAMidpointInsideTheEscapeRadius) {
+  std::vector<Operands> all;
+  for (int n = 0; n < 40000; ++n) {
+    const double radius = n % 4 ? random_double(0, 2) : 2 * (1 - std::ldexp(random_double(0, 1), -40));
+    const double angle = random_double(0, 6.283185307179586);
+    const double x = static_cast<float>(radius * std::cos(angle)), y = radius * std::sin(angle);
+    if (x * x + y * y > 4) continue;
+    const float f = random_float(-2, 2);
+    const double mid = 0.5 * (static_cast<double>(f) + std::nextafter(f, n % 2 ? INFINITY : -INFINITY));
+    const long double d = static_cast<long double>(x) * x - static_cast<long double>(y) * y;
+    all.push_back({x, y, step_ulps(static_cast<double>(mid - d), nudge()), random_float(-1, 1)});
+  }
+  EXPECT_GT(expect_extended_results(all, "t at a midpoint, |z| <= 2"), 0);
+}
+
+// A real constant (every ci 0, or -0): y' = round53(round64(2xy)), which the
+// step of such rows checks from the product's own error. 2xy is drawn until it
+// lies within 2^-9 of its ulp from a midpoint between doubles, on either
+// side, also next to powers of two; a few are exact ties (x = 0.75 and an odd
+// last bit of y).
+TEST_P(CheckedStep, YNearAMidpointOnARealConstant) {
+  std::vector<Operands> all;
+  while (all.size() < 8000) {
+    const bool tie = all.size() % 16 == 0;
+    const double x = tie ? 0.75 : random_float(-2, 2);
+    const double y = all.size() % 8 == 1 ? std::ldexp(1.0, static_cast<int>(rng() % 3)) / (2 * x) * (1 + std::ldexp(random_double(-1, 1), -30))
+                                        : random_double(-2, 2);
+    const double p = 2 * x * y;
+    const double pe = std::fma(2 * x, y, -p);
+    const double half = std::ldexp(1.0, std::ilogb(p) - 53);
+    if (!tie && std::fabs(std::fabs(pe) - half) > std::ldexp(half, -9)) continue;
+    const double ci = all.size() % 2 ? 0.0 : -0.0;
+    all.push_back({x, y, random_float(-1, 1), ci});
+  }
+  PathCounts counts;
+  expect_extended_results(all, "2xy at a midpoint, ci 0", &counts);
+  EXPECT_GT(counts.exact_lanes, 0);
 }
 
 // ci puts fl64(2xy) + ci within a few 2^-64 steps of a midpoint between doubles,
