@@ -166,7 +166,7 @@ def rows_of_view(name, times, repeat):
         rows.append((f"{name}: {p}", per_round(lambda t, p=p: t(p)), "s"))
     rows.append((f"whole process, VGA {name} view: plain x87 program ÷ cplane",
                  per_round(lambda t: t("plain_view_x87") / t("cplane")), "×"))
-    rows.append((f"the same for cplane-sw: plain sw program ÷ cplane-sw",
+    rows.append(("the same for cplane-sw: plain sw program ÷ cplane-sw",
                  per_round(lambda t: t("plain_view_sw") / t("cplane-sw")), "×"))
     rows.append((f"cplane ÷ cplane-sw, {name} view, one core",
                  per_round(lambda t: t("cplane") / t("cplane-sw")), "×"))
@@ -184,14 +184,15 @@ def print_table(rows, repeat, cpu):
             cells.append(f"{m:.{digits}f} {unit} ({lo:.{digits}f}–{hi:.{digits}f})")
         print(f"{measure:{width}}  {cells[0]:>24}  {cells[1]:>24}")
     print(f"\nmedians over {repeat} rounds (range in parentheses), ratios formed within each round; "
-          f"one core ({cpu}), CPLANE_THREADS=1, whole processes")
+          f"one core ({cpu}), CPLANE_THREADS=1, whole processes\n", flush=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True, help="build directory holding cplane, cplane-sw and bench/")
     parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)), help="the core to pin to")
-    parser.add_argument("--repeat", type=int, default=3, help="timed rounds")
+    parser.add_argument("--repeat", type=int, default=3, help="timed rounds of the views at 32767")
+    parser.add_argument("--quick-repeat", type=int, default=31, help="timed rounds of the budget-1 view")
     parser.add_argument("--views", nargs="+", default=["cusp", "budget-1"], choices=list(WHOLE_VIEWS),
                         help="views to time (default: cusp budget-1)")
     parser.add_argument("--smoke", action="store_true", help="check the pictures at small budgets; time nothing")
@@ -209,15 +210,15 @@ def main():
         return
 
     print(f"load average at the start: {open('/proc/loadavg').read().strip()}", flush=True)
-    rows = []
     for name in args.views:
         view_name, budget = WHOLE_VIEWS[name]
         view = by_name[view_name]
         budget = budget if budget is not None else view[3]
+        repeat = args.quick_repeat if name == "budget-1" else args.repeat
         check_pictures(programs, name, view, budget)
-        rows += rows_of_view(name, time_view(programs, name, view, budget, args.repeat), args.repeat)
-    print(f"load average at the end: {open('/proc/loadavg').read().strip()}")
-    print_table(rows, args.repeat, args.cpu)
+        rows = rows_of_view(name, time_view(programs, name, view, budget, repeat), repeat)
+        print(f"load average: {open('/proc/loadavg').read().strip()}")
+        print_table(rows, repeat, args.cpu)
 
 
 if __name__ == "__main__":
