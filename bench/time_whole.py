@@ -180,7 +180,7 @@ def print_table(rows, repeat, cpu):
         cells = []
         for values in (cpu_values, wall_values):
             m, lo, hi = summary(values)
-            digits = 2 if unit != "ms" else 1
+            digits = {"s": 3, "ms": 2}.get(unit, 2)
             cells.append(f"{m:.{digits}f} {unit} ({lo:.{digits}f}–{hi:.{digits}f})")
         print(f"{measure:{width}}  {cells[0]:>24}  {cells[1]:>24}")
     print(f"\nmedians over {repeat} rounds (range in parentheses), ratios formed within each round; "
