@@ -1,18 +1,20 @@
 // The plain per-point program: one VGA 640 x 480 view computed the
 // straightforward way, the baseline of the whole-process timings
 // (time_whole.py). The view is mapped as the program maps it
-// (derive_view_geometry, then vertical_value once a row and horizontal_value
-// for each point), and each point's count comes from plain_real_count, one
-// point after the other on one thread: no cycle detection, no row engines, no
-// emulated PC. Built once per arithmetic rule, like the program.
+// (derive_view_geometry, then the vertical value once a row and the
+// horizontal value for each point, each stored to single precision), and each
+// point's count comes from plain_real_count, one point after the other on one
+// thread: no cycle detection, no row engines, no emulated PC. Built once per
+// arithmetic rule, like the program.
 //
 //   plain_view_x87 mandelbrot|julia BUDGET ZR ZI CR CI RANGE [TABLE OUT.pgm]
 //
 // With TABLE and OUT it writes the picture as the screen shows it: a binary
 // PGM of the colour index of each pixel's band in colour table TABLE, to
 // compare with a screen print. It prints the number of points in the highest
-// band (which also keeps the computation from being optimised away). Status 1 for bad arguments, a point outside the no-fault bounds
-// (where the plain loop is not defined) or a failed write.
+// band (which also keeps the computation from being optimised away). Status 1
+// for bad arguments, a point whose mapping overflows or that lies outside the
+// no-fault bounds (where the plain loop is not defined), or a failed write.
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -24,6 +26,7 @@
 #include "fractal/engines/no_fault_bounds.h"
 #include "fractal/escape_band.h"
 #include "fractal/render_view.h"
+#include "fractal/store_faults.h"
 #include "pc/formatted_input.h"
 
 namespace {
@@ -47,6 +50,14 @@ bool read_plane(const char* text, PlaneKind& plane) {
   return julia || std::strcmp(text, "mandelbrot") == 0;
 }
 
+// Stores a mapped value as the program stores it; false where that store would
+// end the program (which has no PC to end here).
+bool store_mapped(MappingReal wide, float& value) {
+  if (store_float_faults(wide)) return false;
+  value = static_cast<float>(wide);
+  return true;
+}
+
 // Sets up view_state as the dialogue and the view loop leave it for a VGA view.
 bool read_view(char** args) {
   ViewState& v = view_state;
@@ -63,17 +74,21 @@ bool read_view(char** args) {
 }
 
 // The bands of the whole view, row by row from the top, each row from the left;
-// false at the first point outside the no-fault bounds.
+// false at the first point whose mapping overflows or that lies outside the
+// no-fault bounds.
 bool compute_bands(std::vector<uint8_t>& bands) {
   ViewState& v = view_state;
   const bool julia = v.plane == plane_julia;
   for (v.row = 0; v.row < v.height; ++v.row) {
     float& row_value = julia ? v.cur_zi : v.cur_ci;
-    row_value = vertical_value(v.row, v.centre_row, v.step, v.aspect, julia ? v.zi : v.ci);
+    v.col = 0;
+    if (!store_mapped(vertical_value_wide(v.row, v.centre_row, v.step, v.aspect, julia ? v.zi : v.ci), row_value))
+      return false;
     for (v.col = 0; v.col < v.width; ++v.col) {
       float& column_value = julia ? v.cur_zr : v.cur_cr;
-      column_value = horizontal_value(v.col, v.centre_col, v.step, julia ? v.zr : v.cr);
-      if (!point_cannot_fault(v.cur_zr, v.cur_zi, v.cur_cr, v.cur_ci, ArithPath::real)) return false;
+      if (!store_mapped(horizontal_value_wide(v.col, v.centre_col, v.step, julia ? v.zr : v.cr), column_value) ||
+          !point_cannot_fault(v.cur_zr, v.cur_zi, v.cur_cr, v.cur_ci, ArithPath::real))
+        return false;
       const int16_t count = plain_real_count(v.cur_zr, v.cur_zi, v.cur_cr, v.cur_ci, v.iterations);
       bands[static_cast<size_t>(v.row) * v.width + v.col] = static_cast<uint8_t>(band_of_count(count, v.iterations));
     }
@@ -105,8 +120,10 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> bands(static_cast<size_t>(view_state.width) * view_state.height);
   if (!compute_bands(bands)) {
-    std::fprintf(stderr, "%s: the point at row %d, column %d lies outside the no-fault bounds\n", argv[0],
-                 view_state.row, view_state.col);
+    std::fprintf(stderr,
+                 "%s: the point at row %d, column %d overflows or lies outside "
+                 "the no-fault bounds\n",
+                 argv[0], view_state.row, view_state.col);
     return 1;
   }
   if (argc == 10 && !write_picture(argv[9], bands, table)) {
