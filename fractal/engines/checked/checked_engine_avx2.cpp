@@ -40,17 +40,16 @@
 //   iterations.
 //
 // y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)).
-//   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v).
-//   The residue v - y_q is (s - y_q) + fl(e1 + pe), with s + e1 = p + ci by
-//   TwoSum. q is half the smaller of y_q's two gaps: the exponent bits of
-//   fl(y_q * (1 - 2^-53) * 2^-53), which scaling by 2^-53 leaves exact and the
+//   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v);
+//   the residue v - y_q is formed as below. q is half the smaller of y_q's two
+//   gaps: the exponent bits of fl(y_q * (1 - 2^-53) * 2^-53), which scaling by 2^-53 leaves exact and the
 //   factor 1 - 2^-53 lowers by one only at a power of two, where the gap below
 //   is half the gap above (q is 0 where that product is subnormal, which only
 //   makes the check stricter). With L = 1 - 2^-11 (1 + 2^-20) and
 //   c = 2^-64 (1 + 2^-20), then y' = y_q where the lane passes:
-//   - The kernel's first round64 moves 2xy by at most 2^-64 |2xy|, at most
-//     2^-64 |p| (1 + 2^-53); this is all of the error where 2xy and ci nearly
-//     cancel, and then it may move y' by many of its ulps.
+//   - The kernel's first round64 moves 2xy by at most 2^-64 |2xy|; this is all
+//     of the error where 2xy and ci nearly cancel, and then it may move y' by
+//     many of its ulps.
 //   - Its second round64 moves w = round64(2xy) + ci by at most half the
 //     spacing of 64-bit values where w lies. With y_q in [2^E, 2^(E+1)) and
 //     v within q of it, w lies in the same binade, or just below 2^E when
@@ -60,32 +59,43 @@
 //     passing leaves more than 2^-10 q there.) This is all of the error where
 //     ci dominates, and then w may land on the midpoint itself, which goes to
 //     even.
-//   The lane passes where fl(fl(q L - |residue|) - |p| c) >= 0 (two fused
+//   The lane passes where fl(fl(q L - |residue|) - |d| c) >= 0 (two fused
 //   operations; a result's sign is the exact value's sign, and a difference of
-//   equal values is +0), that is where fl(q L - |residue|) >= |p| c exactly:
-//   - Passing means q - |residue| exceeds 2^-11 (1 + 2^-20) q +
-//     2^-64 (1 + 2^-20) |p| (1 - 2^-53) (q L is exact, q being a power of two;
-//     the fused subtraction rounds once), more than both movements and the
-//     residue's own error (below) together: no boundary of double lies between
-//     v and the value the kernel rounds to double.
-//   - The residue's error: q >= M >= 2^-64 |p| (1 - 2^-52) with q <= 2^-53 |y_q|
-//     puts |y_q| above 2^-11 |p|, and |ci| <= (|p| + |y_q|)(1 + 2^-52) then
-//     |y_q| above 2^-12.1 (|p| + |ci|): s lies within 2^-40 of y_q, so s - y_q
-//     is exact (Sterbenz), and the two roundings of the residue (e1 + pe, each
-//     term below 2^-53 of |s| or |p|, and the final sum, below 2q) are below
-//     2^-94 |y_q|, far inside the factors 1 + 2^-20.
+//   equal values is +0), that is where fl(q L - |residue|) >= |d| c exactly,
+//   d = fl(ci - y_q) (below). Passing means q - |residue| exceeds
+//   2^-11 (1 + 2^-20) q + 2^-64 (1 + 2^-20) |d| (q L is exact, q being a power
+//   of two; the fused subtraction rounds once), more than both movements and
+//   the residue's own error together: no boundary of double lies between v and
+//   the value the kernel rounds to double.
+//   The residue is formed as fl(2xy + d) + d_error, with d = fl(ci - y_q) and
+//   ci - y_q = d + d_error by TwoSum (exact for any doubles): 2xy + ci - y_q =
+//   (2xy + d) + d_error exactly, the fused operation and the addition round
+//   once each, below 2^-52 of the residue and 2^-53 of d_error (which is at
+//   most 2^-53 |d|), inside the factors 1 + 2^-20 of q and c; and the margin
+//   takes |d| for |2xy| = |y_q - ci + residue|, at most |d| (1 + 2^-53) + q.
+//   Where every ci of the row is at least 2^-25 in magnitude, TwoSum shrinks to
+//   d_error = -(y_q + (d - ci)): for |y_q| <= 4, of exponent E <= 2 and
+//   U = 2^(E - 52) its ulp, the float ci (exponent at least -25) is a multiple
+//   of 2U. Where |ci| >= |y_q| this is Fast2Sum. Otherwise ci - y_q, a
+//   multiple of U, is a double (d_error = 0 and both operations exact) unless
+//   its magnitude reaches 2^(E + 1), which with |ci| < |y_q| needs opposite
+//   signs; then d, below 2^(E + 2), is a multiple of 2U, d - ci = y_q - d_error
+//   is a multiple of 2U not above 2^(E + 1) in magnitude, a double, and
+//   y_q + (d - ci) = -d_error, a multiple of U of at most U, is exact. A lane
+//   with |y_q| > 4 escapes (m > 16) whatever its y' is.
 //   Where every ci of the row is 0, 2xy + ci = 2xy (a signed zero where x or y
 //   is 0, which y_q gets by the same addition as the kernel), the kernel's
 //   second rounding moves nothing, and the residue is fma(x2, y, -y_q), exact
 //   as an error of a product that does not underflow. The first round64 then
 //   moves 2xy by at most half the spacing of 64-bit values where 2xy lies,
 //   which is 2^-11 q as for w above (2xy within q of y_q), so the lane passes
-//   where fl(q L - |residue|) >= 0, without the |p| term.
-//   Where p = 0 (x or y is 0, as y is 0 or at least 2^-500) the residue is 0,
-//   M is 0 and y_q = p + ci, as in extended; it passes (also when q is 0). A y_q of 0 with p not 0, a subnormal one (q is
-//   0) or a NaN fail. The lanes that fail (often the slow orbits next to a
-//   parabolic point, whose y is held by the rounding just short of a midpoint)
-//   take the exact path:
+//   where fl(q L - |residue|) >= 0, without the |d| term.
+//   Where 2xy = 0 (x or y is 0, as y is 0 or at least 2^-500) y_q = 2xy + ci,
+//   as in extended, d = 0 where ci is not 0 and the residue is 0; it passes
+//   (also when q is 0). A y_q of 0 with 2xy not 0, a subnormal one (q is 0) or
+//   a NaN fail. The lanes that fail (often the slow orbits next to a parabolic
+//   point, whose y is held by the rounding just short of a midpoint) take the
+//   exact path:
 //
 // y' with each rounding done exactly. With x2 = 2x (exact), p = fl(x2*y) and
 //   pe = fma(x2, y, -p), 2xy = p + pe exactly (y is 0 or at least 2^-500, so
@@ -108,6 +118,7 @@
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "common/types.h"
@@ -261,11 +272,18 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
     const __m256d residue = _mm256_fmsub_pd(x2, z.y, r.z.y);  // 2xy - y_q
     y_check = _mm256_fmsub_pd(half_gap, k.half_gap_left, _mm256_and_pd(residue, k.abs_mask));
   } else {
-    // ci - y_q = d + d_error (TwoSum), and 2xy + ci - y_q = fl(2xy + d) + d_error
+    // ci - y_q = d + d_error (TwoSum; where every |ci| >= 2^-25, Fast2Sum's
+    // d_error = -(y_q + (d - ci)) is exact), and 2xy + ci - y_q = fl(2xy + d) + d_error
     const __m256d d = _mm256_sub_pd(ci, r.z.y);
     const __m256d from_ci = _mm256_sub_pd(d, ci);
-    const __m256d d_error = _mm256_sub_pd(_mm256_sub_pd(ci, _mm256_sub_pd(d, from_ci)), _mm256_add_pd(r.z.y, from_ci));
-    const __m256d residue = _mm256_add_pd(_mm256_fmadd_pd(x2, z.y, d), d_error);
+    __m256d residue;
+    if constexpr (ci_kind == CiKind::large) {
+      residue = _mm256_sub_pd(_mm256_fmadd_pd(x2, z.y, d), _mm256_add_pd(r.z.y, from_ci));
+    } else {
+      const __m256d d_error =
+          _mm256_sub_pd(_mm256_sub_pd(ci, _mm256_sub_pd(d, from_ci)), _mm256_add_pd(r.z.y, from_ci));
+      residue = _mm256_add_pd(_mm256_fmadd_pd(x2, z.y, d), d_error);
+    }
     const __m256d room = _mm256_fmsub_pd(half_gap, k.half_gap_left, _mm256_and_pd(residue, k.abs_mask));
     y_check = _mm256_fnmadd_pd(_mm256_and_pd(d, k.abs_mask), k.residue_margin, room);
   }
@@ -291,7 +309,7 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   }
   const __m256d undecided = _mm256_andnot_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ));
   int unsure = _mm256_movemask_pd(undecided) | t_apart;
-  if constexpr (ci_kind != CiKind::nonzero) {
+  if constexpr (ci_kind == CiKind::some_zero || ci_kind == CiKind::all_zero) {
     // 0 < |y| < 2^-500: with b the bits of |y| shifted left by one (the sign
     // dropped), b - 1 below 2^-500's b - 1 as unsigned numbers (b = 0 wraps to
     // the largest); adding 2^63 - 1 turns that into a signed comparison.
@@ -387,8 +405,16 @@ void checked_real_step_avx2(const double* x, const double* y, const double* cr, 
 
 void checked_real_step_avx2_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                     double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
-  if (ci[0] == 0 && ci[1] == 0 && ci[2] == 0 && ci[3] == 0)
+  bool zero = true, large = true;
+  for (int j = 0; j < lanes; ++j) {
+    zero &= ci[j] == 0;
+    // a float, and large beside every y' of the tests (|y'| <= 10)
+    large &= static_cast<float>(ci[j]) == ci[j] && std::fabs(ci[j]) >= 0x1p-20;
+  }
+  if (zero)
     real_steps<CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+  else if (large)
+    real_steps<CiKind::large>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
   else
     real_steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
 }

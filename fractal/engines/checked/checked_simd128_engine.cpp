@@ -65,7 +65,7 @@ inline Step2 step(f64x2 x, f64x2 y, f64x2 xx, f64x2 yy, f64x2 cr, f64x2 ci, f64x
     const f64x2 half_gap = exponent_of(r.y * splat(0x1.fffffffffffffp-54));
     r.y_sure = half_gap * splat(0x1.ffbffffcp-1) - abs_of(residue) >= margin;
   }
-  if constexpr (ci_kind != CiKind::nonzero) {
+  if constexpr (ci_kind == CiKind::some_zero || ci_kind == CiKind::all_zero) {
     const f64x2 y_abs = abs_of(y);
     r.operands = (y_abs == splat(0)) | ((y_abs >= splat(0x1p-500)) & (y_abs < splat(0x1p900)));
   } else {

@@ -17,8 +17,9 @@
 void checked_real_step_avx2(const double* x, const double* y, const double* cr, const double* ci, float* t,
                             double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 // The same as the windows step: with their bound of t's error where all four
-// iterates lie inside the escape radius, and by the step of rows whose every
-// ci is 0 where all four ci are 0.
+// iterates lie inside the escape radius; by the step of rows whose every ci is
+// 0 where all four ci are 0, and by that of rows of large constants where all
+// four are floats of at least 2^-20 in magnitude.
 void checked_real_step_avx2_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                     double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 #endif

@@ -32,6 +32,7 @@
 // Internal linkage, as in band_scale.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "fractal/engines/lanes/band_scale.h"
@@ -41,12 +42,15 @@
 namespace {
 
 // What a row's constants allow the step to assume about y:
+//  - ci_large: every ci is at least 2^-25 in magnitude, so beside every y' of
+//    a lane that does not escape (|y'| <= 2) ci lies on a grid of twice the
+//    spacing of doubles there (see checked_engine_avx2.cpp), and y is not tiny;
 //  - ci_nonzero: no ci is 0, so every y of an orbit is 0 or at least 2^-228 in
 //    magnitude (see checked_engine_avx2.cpp);
 //  - ci_some_zero: y may come arbitrarily near 0;
 //  - ci_all_zero: every ci is 0 (the real axis, or a Julia set of a real c):
 //    y may come near 0, and y' needs no addition.
-enum class CiKind { nonzero, some_zero, all_zero };
+enum class CiKind { large, nonzero, some_zero, all_zero };
 
 // Per lane the iterate, the count and whether the lane is done, stored between
 // calls of the vector loop; the constant and the bound of t's error it gives,
@@ -222,6 +226,7 @@ template <class W, int V>
 struct CheckedWindows {
   static void iterate(CheckedLanes<W, V>& s, int16_t n, int target, CiKind ci_kind) {
     switch (ci_kind) {
+      case CiKind::large: return iterate_checked_windows_until_done<W, V, CiKind::large>(s, n, target);
       case CiKind::nonzero: return iterate_checked_windows_until_done<W, V, CiKind::nonzero>(s, n, target);
       case CiKind::some_zero: return iterate_checked_windows_until_done<W, V, CiKind::some_zero>(s, n, target);
       case CiKind::all_zero: return iterate_checked_windows_until_done<W, V, CiKind::all_zero>(s, n, target);
@@ -230,8 +235,9 @@ struct CheckedWindows {
 };
 
 inline CiKind ci_kind_of(const RowInputs& row) {
-  int zeros = 0;
-  for (int p = 0; p < row.count; ++p) zeros += row.ci[p] == 0;
+  int zeros = 0, large = 0;
+  for (int p = 0; p < row.count; ++p) zeros += row.ci[p] == 0, large += std::fabs(row.ci[p]) >= 0x1p-25f;
+  if (large == row.count) return CiKind::large;
   return zeros == 0 ? CiKind::nonzero : zeros == row.count ? CiKind::all_zero : CiKind::some_zero;
 }
 

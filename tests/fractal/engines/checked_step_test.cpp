@@ -157,6 +157,33 @@ TEST_P(CheckedStep, YNearAMidpointOnARealConstant) {
   EXPECT_GT(counts.exact_lanes, 0);
 }
 
+// A constant of single precision, as every row has (and, for the windows' step,
+// of at least 2^-20): 2xy + ci is drawn until it lies within 2^-9 of half an
+// ulp of y_q = round53(2xy + ci) from a midpoint between doubles, on either
+// side, with ci from 2^-20 to 1 beside 2xy from tiny to 8, and ci cancelling
+// part of 2xy.
+TEST_P(CheckedStep, YNearAMidpointWithAFloatConstant) {
+  std::vector<Operands> all;
+  while (all.size() < 8000) {
+    const double x = random_float(-2, 2);
+    const double y = std::ldexp(random_double(-2, 2), -static_cast<int>(rng() % 24));
+    // every other ci cancels part of 2xy, where ci - y_q is not a double
+    const double ci = all.size() % 2 ? std::ldexp(random_float(0.5, 1), -static_cast<int>(rng() % 21)) * (rng() % 2 ? 1 : -1)
+                                     : -static_cast<float>(2 * x * y * random_double(0.3, 0.9));
+    if (std::fabs(ci) < 0x1p-20) continue;
+    // the residue 2xy + ci - y_q exactly, by the product's error and TwoSum
+    const double yq = std::fma(2 * x, y, ci), p = 2 * x * y, pe = std::fma(2 * x, y, -p);
+    const double s = p + ci, bv = s - p, e1 = (p - (s - bv)) + (ci - bv);
+    const double residue = (s - yq) + (e1 + pe);
+    const double q = std::ldexp(1.0, std::ilogb(yq) - 53);
+    if (std::fabs(std::fabs(residue) - q) > std::ldexp(q, -9)) continue;
+    all.push_back({x, y, random_float(-1, 1), ci});
+  }
+  PathCounts counts;
+  expect_extended_results(all, "2xy + ci at a midpoint, ci a float", &counts);
+  EXPECT_GT(counts.exact_lanes, 0);
+}
+
 // ci puts fl64(2xy) + ci within a few 2^-64 steps of a midpoint between doubles,
 // on either side of ordinary doubles and of powers of two.
 TEST_P(CheckedStep, YNearAMidpointBetweenDoubles) {
