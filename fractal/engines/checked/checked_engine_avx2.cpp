@@ -307,8 +307,10 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
     m = _mm256_fmadd_pd(r.z.x, r.z.x, r.z.yy);
     r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
   }
-  const __m256d undecided = _mm256_andnot_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ));
-  int unsure = _mm256_movemask_pd(undecided) | t_apart;
+  // undecided: not below 4 - 2^-48 (or a NaN) and not above 4 + 2^-48
+  const int undecided =
+      _mm256_movemask_pd(_mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ)) & ~_mm256_movemask_pd(r.escaped);
+  int unsure = undecided | t_apart;
   if constexpr (ci_kind == CiKind::some_zero || ci_kind == CiKind::all_zero) {
     // 0 < |y| < 2^-500: with b the bits of |y| shifted left by one (the sign
     // dropped), b - 1 below 2^-500's b - 1 as unsigned numbers (b = 0 wraps to
