@@ -10,6 +10,9 @@ void install_signal_policy() {}
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <cerrno>
+
 #include "pc/signals_held.h"
 #ifdef CPLANE_HAVE_TERMINAL
 #include "pc/terminal/signals.h"
@@ -49,6 +52,20 @@ constexpr int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 pthread_t main_thread;
 
+// A continue that came to another thread, for the main thread to take. It is
+// never sent on as SIGCONT: each SIGCONT sent is a continue of its own, which
+// discards the stop signals pending, so that a stop asked for since the first
+// (a Ctrl-Z right after `fg`) would be lost, and the program would go on running.
+std::atomic<bool> continue_handed_over{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Keeps errno for the code a handler interrupted, which may stand between a
+// call that failed and its reading of errno.
+struct ErrnoKept {
+  int saved = errno;
+  ~ErrnoKept() { errno = saved; }
+};
+
 void restore_terminal() {
 #ifdef CPLANE_HAVE_TERMINAL
   restore_tty();
@@ -56,9 +73,15 @@ void restore_terminal() {
 }
 
 // A signal that does not belong to the thread it came to goes to the main
-// thread; true when it was passed on.
+// thread; true when it was passed on. A continue is passed on as a note and a
+// SIGWINCH, which has no effect on the process's stops and also asks for the
+// screen to be drawn again.
 bool passed_to_main_thread(int signal_number) {
   if (!is_asynchronous_signal(signal_number) || pthread_equal(pthread_self(), main_thread)) return false;
+  if (signal_number == SIGCONT) {
+    continue_handed_over.store(true);
+    signal_number = SIGWINCH;
+  }
   pthread_kill(main_thread, signal_number);
   return true;
 }
@@ -85,6 +108,7 @@ extern "C" void on_ending(int signal_number) {
 }
 
 extern "C" void on_stop(int signal_number) {
+  const ErrnoKept kept;
   if (passed_to_main_thread(signal_number)) return;
 #ifdef CPLANE_HAVE_TERMINAL
   hand_back_terminal_for_stop();
@@ -102,6 +126,7 @@ extern "C" void on_stop(int signal_number) {
 }
 
 extern "C" void on_continue(int signal_number) {
+  const ErrnoKept kept;
   if (passed_to_main_thread(signal_number)) return;
 #ifdef CPLANE_HAVE_TERMINAL
   // Also after a stop that on_stop did not see (SIGSTOP), or one whose
@@ -111,7 +136,12 @@ extern "C" void on_continue(int signal_number) {
 }
 
 extern "C" void on_redraw(int signal_number) {
+  const ErrnoKept kept;
   if (passed_to_main_thread(signal_number)) return;
+  if (continue_handed_over.exchange(false)) {
+    on_continue(SIGCONT);
+    return;
+  }
 #ifdef CPLANE_HAVE_TERMINAL
   request_redraw();
 #endif

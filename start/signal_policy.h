@@ -11,7 +11,8 @@
 //  - SIGPIPE is ignored: a write to a closed pipe fails (EPIPE) and is reported.
 // The handlers call only async-signal-safe functions. Those not caused by a
 // thread's own fault are handed to the main thread, which writes to the
-// terminal and holds them while it writes (SignalsHeld).
+// terminal and holds them while it writes (SignalsHeld); a continue is handed
+// on without a second SIGCONT, which would undo a stop that came meanwhile.
 #pragma once
 
 void install_signal_policy();

@@ -16,3 +16,7 @@ void take_terminal_after_stop();
 void request_redraw();
 // True once after a request: the screen must be drawn again.
 bool take_redraw_request();
+// A descriptor that is readable from a request until it is taken, so that a
+// wait for input ends also at a request that came just before it began;
+// made by the first call, on the main thread; -1 when no pipe can be made.
+int redraw_request_fd();

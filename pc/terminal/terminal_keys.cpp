@@ -25,8 +25,23 @@ std::string backspace_bytes(int fd) {
 
 }  // namespace
 
-TerminalKeys::TerminalKeys(int fd, std::string typed_before)
-    : fd_(fd), typed_before_(std::move(typed_before)), decoder_(backspace_bytes(fd)) {}
+TerminalKeys::TerminalKeys(int fd, std::string typed_before, TerminalReplyScanner replies, int wake_fd)
+    : fd_(fd),
+      wake_fd_(wake_fd),
+      typed_before_(std::move(typed_before)),
+      replies_(std::move(replies)),
+      decoder_(backspace_bytes(fd)) {}
+
+void TerminalKeys::decode(std::string_view bytes, std::deque<KeyWord>& keys) {
+  decoder_.feed(mouse_.filter(replies_.filter(bytes)), keys);
+}
+
+void TerminalKeys::decode_held(std::deque<KeyWord>& keys) {
+  replies_.flush();
+  decoder_.feed(mouse_.filter(replies_.take_typed()), keys);
+  decoder_.feed(mouse_.flush(), keys);
+  decoder_.flush(keys);
+}
 
 int TerminalKeys::poll_timeout(bool wait) const {
   if (!wait) return 0;
@@ -43,7 +58,7 @@ bool TerminalKeys::read_bytes(std::deque<KeyWord>& keys) {
   const ssize_t n = ::read(fd_, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
-  decoder_.feed(mouse_.filter(std::string_view(bytes, static_cast<size_t>(n))), keys);
+  decode(std::string_view(bytes, static_cast<size_t>(n)), keys);
   if (pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
   return true;
 }
@@ -52,32 +67,32 @@ TerminalKeys::Result TerminalKeys::read(std::deque<KeyWord>& keys, bool wait) {
   const size_t before = keys.size();
   const size_t reports_before = mouse_.report_count();
   if (!typed_before_.empty()) {
+    // Typed before the bytes the scanner holds: they pass it without a change.
     decoder_.feed(mouse_.filter(typed_before_), keys);
     typed_before_.clear();
     if (pending()) esc_deadline_ = std::chrono::steady_clock::now() + lone_esc_wait;
   }
   while (!ended_) {
     if (keys.size() > before || mouse_.report_count() > reports_before) return Result::keys;
-    struct pollfd p = {fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, poll_timeout(wait));
+    struct pollfd p[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    const int ready = poll(p, 2, poll_timeout(wait));
     if (ready < 0) {
       if (errno != EINTR) break;
       if (wait) return Result::interrupted;
       continue;
     }
-    if (ready == 0) {
-      if (pending() && std::chrono::steady_clock::now() >= esc_deadline_) {
-        decoder_.feed(mouse_.flush(), keys);
-        decoder_.flush(keys);
-        continue;
-      }
-      if (!wait) return Result::nothing;
+    if (wait && (p[1].revents & POLLIN) != 0) return Result::interrupted;
+    if (p[0].revents != 0) {
+      if (!read_bytes(keys)) break;
       continue;
     }
-    if (!read_bytes(keys)) break;
+    if (pending() && std::chrono::steady_clock::now() >= esc_deadline_) {
+      decode_held(keys);
+      continue;
+    }
+    if (!wait) return Result::nothing;
   }
   ended_ = true;
-  decoder_.feed(mouse_.flush(), keys);
-  decoder_.flush(keys);
+  decode_held(keys);
   return keys.size() > before ? Result::keys : Result::ended;
 }

@@ -177,7 +177,7 @@ class TerminalPresentation final : public Presentation {
   TerminalPresentation(int in_fd, int out_fd, GraphicsChoice choice, const ProbeAnswers& answers, bool titles)
       : in_fd_(in_fd),
         out_fd_(out_fd),
-        keys_(in_fd, answers.typed),
+        keys_(in_fd, answers.typed, answers.replies, redraw_request_fd()),
         screen_(choice, answers.cell_width > 0 ? answers.cell_width : 8,
                 answers.cell_height > 0 ? answers.cell_height : 16, {answers.sixel_width, answers.sixel_height}),
         titles_(titles) {}
@@ -282,7 +282,8 @@ bool TerminalPresentation::fetch_keys(std::deque<KeyWord>& keys, bool wait) {
       case TerminalKeys::Result::ended:
         return false;
       case TerminalKeys::Result::interrupted:
-        break;  // a resize or resume: draw again, then go on waiting
+        redraw_requested();  // a resize or resume: draw again, then go on waiting
+        break;
     }
   }
 }

@@ -56,18 +56,25 @@ void take_reply(const TerminalReply& reply, ProbeAnswers& answers) {
 }  // namespace
 
 ProbeAnswers probe_terminal(int in_fd, int out_fd, ProbeQueries asked, int timeout_ms) {
+  using Kind = TerminalReply::Kind;
   ProbeAnswers answers;
+  TerminalReplyScanner& scanner = answers.replies;
   std::string queries;
-  if (asked.kitty) queries += kitty_query;
+  if (asked.kitty) {
+    queries += kitty_query;
+    scanner.expect(Kind::kitty_graphics);
+  }
   if (asked.version_and_sixel_limit) {
     queries += version_query;
     queries += sixel_limit_queries;
+    scanner.expect(Kind::version);
+    scanner.expect(Kind::graphics_attribute);
   }
   queries += cell_size_query;
   queries += attributes_query;
-  if (!write_fully(out_fd, queries)) return answers;
-
-  TerminalReplyScanner scanner;
+  scanner.expect(Kind::cell_size);
+  scanner.expect(Kind::attributes);
+  if (!write_fully(out_fd, queries)) return {};
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!answers.answered) {
     const auto left =
@@ -84,7 +91,6 @@ ProbeAnswers probe_terminal(int in_fd, int out_fd, ProbeQueries asked, int timeo
     for (ssize_t i = 0; i < n; ++i)
       if (scanner.feed(static_cast<uint8_t>(bytes[i]))) take_reply(scanner.last(), answers);
   }
-  scanner.flush();
   answers.typed = scanner.take_typed();
   return answers;
 }

@@ -3,11 +3,14 @@
 // (XTSMGRAPHICS, the current and the greatest geometry), the cell size in
 // pixels (ESC [ 1 6 t) and the device attributes (ESC [ c), which every
 // VT-compatible terminal answers last. Waits for that last answer at most
-// `timeout_ms`; keys typed meanwhile are kept.
+// `timeout_ms`; keys typed meanwhile are kept, and the scanner that took the
+// answers out is handed on to take out those that come later.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "pc/terminal/terminal_replies.h"
 
 // Which of the queries go out besides the cell size and the attributes.
 struct ProbeQueries {
@@ -31,6 +34,9 @@ struct ProbeAnswers {
   int sixel_width = 0;
   int sixel_height = 0;
   std::string typed;             // bytes typed during the wait
+  // Expects the answers to the queries sent, and holds the start of one cut
+  // short by the end of the wait.
+  TerminalReplyScanner replies;
 };
 
 ProbeAnswers probe_terminal(int in_fd, int out_fd, ProbeQueries queries, int timeout_ms);

@@ -141,6 +141,21 @@ def left_clean(output):
     return ", ".join(wrong)
 
 
+def signal_ending_problem(t, what, number, status, restored, screen=True):
+    """What is wrong with how a run ended after signal `number` (None when
+    nothing): it must die of the signal, with the terminal's settings as found
+    (`restored`) and, with `screen`, the screen state its output leaves clean."""
+    problems = []
+    if status != -number:
+        problems.append("status %d, want death by the signal (%d)" % (status, -number))
+    if not restored:
+        problems.append("stty -g %r, was %r" % (t.after, t.before))
+    wrong = left_clean(bytes(t.output)) if screen else ""
+    if wrong:
+        problems.append(wrong)
+    return "%s: %s" % (what, "; ".join(problems)) if problems else None
+
+
 def wait_for_picture(t, what):
     """Returns once the picture is shown and the program waits: the alternate
     screen entered and no CPU used for three tenths of a second (on a busy

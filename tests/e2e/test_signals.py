@@ -47,15 +47,7 @@ def ending_case(number, state):
         status, _, restored = t.finish(what)
     finally:
         t.kill()
-    problems = []
-    if status != -number:
-        problems.append("status %d, want death by the signal (%d)" % (status, -number))
-    if not restored:
-        problems.append("stty -g %r, was %r" % (t.after, t.before))
-    wrong = tr.left_clean(bytes(t.output))
-    if wrong:
-        problems.append(wrong)
-    return "%s: %s" % (what, "; ".join(problems)) if problems else None
+    return tr.signal_ending_problem(t, what, number, status, restored)
 
 
 def test_every_ending_signal_restores_the_terminal():

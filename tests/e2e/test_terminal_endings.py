@@ -323,12 +323,8 @@ def stalled_case(number):
         status, _, restored = t.finish(what, deadline=DEADLINE)
     finally:
         t.kill()
-    problems = []
-    if status != -number:
-        problems.append("status %d, want death by the signal (%d)" % (status, -number))
-    if not restored:
-        problems.append("stty -g %r, was %r" % (t.after, t.before))
-    return "%s: %s" % (what, "; ".join(problems)) if problems else None
+    # The screen's sequences are given up on a terminal that takes no output.
+    return tr.signal_ending_problem(t, what, number, status, restored, screen=False)
 
 
 def test_termination_signals_end_the_program_while_output_is_stalled():

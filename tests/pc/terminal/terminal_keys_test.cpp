@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/key_decoder.h"
+#include "pc/terminal/signals.h"
 
 namespace {
 
@@ -71,6 +77,108 @@ TEST_F(TerminalKeysTest, HangingUpEndsInputAfterTheKeysTypedBefore) {
   EXPECT_EQ(terminal.read(keys, true), Result::ended);
   EXPECT_EQ(terminal.read(keys, false), Result::ended);
   EXPECT_EQ(keys.size(), 2u);
+}
+
+TerminalReplyScanner expecting_every_answer() {
+  TerminalReplyScanner scanner;
+  for (auto kind : {TerminalReply::Kind::attributes, TerminalReply::Kind::cell_size,
+                    TerminalReply::Kind::kitty_graphics, TerminalReply::Kind::graphics_attribute,
+                    TerminalReply::Kind::version})
+    scanner.expect(kind);
+  return scanner;
+}
+
+// The keys the decoder makes of bytes with no answer among them.
+std::deque<KeyWord> keys_of(std::string_view bytes) {
+  KeyDecoder decoder("\x7f");
+  std::deque<KeyWord> keys;
+  decoder.feed(bytes, keys);
+  decoder.flush(keys);
+  return keys;
+}
+
+struct LateAnswerCase {
+  const char* what;
+  std::vector<std::string> reads;  // each read by the program on its own
+  std::string keys;                // the bytes of the keys among them
+};
+
+TEST_F(TerminalKeysTest, AnswersThatComeAfterTheProbeAreNeverKeys) {
+  const LateAnswerCase cases[] = {
+      {"the attributes alone", {"\033[?62;4c"}, ""},
+      {"the version, split over three reads", {"\033P>", "|XTerm(3", "79)\033\\"}, ""},
+      {"the kitty answer between two keys", {"a\033_Gi=31;OK\033\\b"}, "ab"},
+      {"after an arrow, split after its ESC [", {"\033[A\033[", "?2;0;480;312S", "\033OP"}, "\033[A\033OP"},
+      {"the cell size before a mouse report", {"\033[6;20;10t\033[<0;5;5M", "x"}, "x"},
+      {"after an Esc read alone", {"\033", "\033[?1;2c"}, "\033"},
+      {"Alt-x, then the answer", {"\033x\033[?1;2c"}, "\033x"},
+      {"Shift-F4 and F5 around it", {"\033[1;2S\033[?62c\033[15~"}, "\033[1;2S\033[15~"},
+      {"Alt-Shift-P, Alt-_ and Alt-[ are keys", {"\033P", "\033_", "\033[", "c"}, "\033P\033_\033[c"},
+  };
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    TerminalKeys terminal(fds[0], "", expecting_every_answer());
+    std::deque<KeyWord> got;
+    for (const std::string& bytes : c.reads) {
+      ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      terminal.read(got, false);
+    }
+    close(fds[1]);
+    while (terminal.read(got, true) == Result::keys) {
+    }
+    EXPECT_EQ(got, keys_of(c.keys)) << c.what;
+    close(fds[0]);
+  }
+}
+
+TEST_F(TerminalKeysTest, AnAnswerCutShortByTheProbesEndIsTakenOutWhenTheRestComes) {
+  TerminalReplyScanner replies = expecting_every_answer();
+  const std::string typed = replies.filter("k\033[?62");
+  EXPECT_EQ(typed, "k");
+  TerminalKeys terminal(fd(), typed, replies);
+  type(";4cz");
+  hang_up();
+  while (terminal.read(keys, true) == Result::keys) {
+  }
+  EXPECT_EQ(keys, (std::deque<KeyWord>{'k', 'z'}));
+}
+
+TEST_F(TerminalKeysTest, ALoneEscIsStillTheEscKeyAfterTheWaitWhileAnswersAreExpected) {
+  TerminalKeys terminal(fd(), "", expecting_every_answer());
+  type("\033");
+  EXPECT_EQ(terminal.read(keys, false), Result::nothing);
+  EXPECT_EQ(terminal.read(keys, true), Result::keys);
+  EXPECT_EQ(keys, std::deque<KeyWord>{27});
+}
+
+TEST_F(TerminalKeysTest, AnswersToQueriesNotSentAreTyped) {
+  TerminalReplyScanner replies;
+  replies.expect(TerminalReply::Kind::attributes);
+  TerminalKeys terminal(fd(), "", replies);
+  const std::string version = "\033P>|XTerm(379)\033\\";
+  type(version + "\033[?62c");
+  hang_up();
+  while (terminal.read(keys, true) == Result::keys) {
+  }
+  EXPECT_EQ(keys, keys_of(version));
+}
+
+TEST_F(TerminalKeysTest, ARedrawRequestedBeforeTheWaitEndsIt) {
+  const int wake = redraw_request_fd();
+  ASSERT_GE(wake, 0);
+  take_redraw_request();
+  TerminalKeys terminal(fd(), "", {}, wake);
+  request_redraw();  // as a signal handler does between the last look and the wait
+  struct pollfd readable = {wake, POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 0), 1) << "a wait would not end";
+  EXPECT_EQ(terminal.read(keys, true), Result::interrupted);
+  EXPECT_TRUE(take_redraw_request());
+  EXPECT_EQ(poll(&readable, 1, 0), 0) << "taken, the request no longer ends a wait";
+  EXPECT_FALSE(take_redraw_request());
+  type("q");
+  EXPECT_EQ(terminal.read(keys, true), Result::keys);
+  EXPECT_EQ(keys, std::deque<KeyWord>{'q'});
 }
 
 // A pseudo-terminal in raw mode, as the terminal presentation leaves the user's

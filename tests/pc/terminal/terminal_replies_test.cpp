@@ -13,8 +13,24 @@ struct ScanResult {
   std::string typed;
 };
 
-ScanResult scan(const std::string& bytes) {
+using Kind = TerminalReply::Kind;
+
+constexpr Kind every_kind[] = {Kind::attributes, Kind::cell_size, Kind::kitty_graphics, Kind::graphics_attribute,
+                               Kind::version};
+
+TerminalReplyScanner expecting(std::initializer_list<Kind> kinds) {
   TerminalReplyScanner scanner;
+  for (Kind kind : kinds) scanner.expect(kind);
+  return scanner;
+}
+
+TerminalReplyScanner expecting_every_answer() {
+  TerminalReplyScanner scanner;
+  for (Kind kind : every_kind) scanner.expect(kind);
+  return scanner;
+}
+
+ScanResult scan(const std::string& bytes, TerminalReplyScanner scanner = expecting_every_answer()) {
   ScanResult result;
   for (char c : bytes) {
     if (scanner.feed(static_cast<uint8_t>(c))) {
@@ -27,8 +43,6 @@ ScanResult scan(const std::string& bytes) {
   result.typed = scanner.take_typed();
   return result;
 }
-
-using Kind = TerminalReply::Kind;
 
 struct ReplyCase {
   const char* terminal;
@@ -49,7 +63,14 @@ TEST(TerminalReplies, AnswersAreSeparatedFromTypedKeys) {
       {"keys typed around the answer", "ab\033[A\033[?6cz\033OP", {Kind::attributes}, {{6}}, "ab\033[Az\033OP"},
       {"a lone Esc before the answer", "\033x\033[?1;2c", {Kind::attributes}, {{1, 2}}, "\033x"},
       {"an answer cut short", "\033[?62;4", {}, {}, "\033[?62;4"},
-      {"a string that is no kitty answer", "\033_Xyz\033\\q", {}, {}, "q"},
+      {"a string that is no kitty answer", "\033_Xyz\033\\q", {}, {}, "\033_Xyz\033\\q"},
+      {"Alt-_, then a key", "\033_x", {}, {}, "\033_x"},
+      {"attributes without the '?' of an answer", "\033[62;4c", {}, {}, "\033[62;4c"},
+      {"a '?' that is not the first", "\033[6?2c", {}, {}, "\033[6?2c"},
+      {"a window size, not the cell size asked for", "\033[4;600;800t", {}, {}, "\033[4;600;800t"},
+      {"Alt-[ then c", "\033[c", {}, {}, "\033[c"},
+      {"a mouse report", "\033[<0;5;7M", {}, {}, "\033[<0;5;7M"},
+      {"an answer right after a cut-short sequence", "\033[1\033[?62c", {Kind::attributes}, {{62}}, "\033[1"},
       {"xterm's version and sixel geometries", "\033P>|XTerm(379)\033\\\033[?2;0;480;312S\033[?2;0;1000;1000S",
        {Kind::version, Kind::graphics_attribute, Kind::graphics_attribute}, {{}, {2, 0, 480, 312}, {2, 0, 1000, 1000}},
        ""},
@@ -80,6 +101,38 @@ TEST(TerminalReplies, AVersionAnswerKeepsItsText) {
       {"\033P>|\033\\", {""}},
   };
   for (const auto& c : cases) EXPECT_EQ(scan(c.bytes).texts, c.texts) << c.bytes.substr(1);
+}
+
+TEST(TerminalReplies, OnlyTheAnswersToTheQueriesSentAreTakenOut) {
+  const std::string answers[] = {"\033[?62;4c", "\033[6;20;10t", "\033_Gi=31;OK\033\\", "\033[?2;0;480;312S",
+                                 "\033P>|XTerm(379)\033\\"};
+  for (size_t sent = 0; sent < std::size(every_kind); ++sent) {
+    for (size_t i = 0; i < std::size(answers); ++i) {
+      const ScanResult r = scan("a" + answers[i] + "b", expecting({every_kind[sent]}));
+      const bool asked = i == sent;
+      EXPECT_EQ(r.kinds.size(), asked ? 1u : 0u) << answers[i].substr(1) << " with query " << sent;
+      EXPECT_EQ(r.typed, asked ? "ab" : "a" + answers[i] + "b") << answers[i].substr(1) << " with query " << sent;
+    }
+  }
+}
+
+TEST(TerminalReplies, WithoutQueriesEveryByteIsTypedAtOnce) {
+  TerminalReplyScanner scanner;
+  EXPECT_EQ(scanner.filter("\033"), "\033");
+  EXPECT_FALSE(scanner.pending());
+  EXPECT_EQ(scanner.filter("[?62c"), "[?62c");
+}
+
+TEST(TerminalReplies, AnAnswerSplitAcrossReadsIsHeldUntilWholeOrGivenUp) {
+  TerminalReplyScanner scanner = expecting_every_answer();
+  EXPECT_EQ(scanner.filter("x\033P>"), "x");
+  EXPECT_TRUE(scanner.pending());
+  EXPECT_EQ(scanner.filter("|XTe"), "");
+  EXPECT_EQ(scanner.filter("rm(379)\033\\y\033["), "y");
+  EXPECT_TRUE(scanner.pending());
+  scanner.flush();  // input paused: Alt-[ after all
+  EXPECT_FALSE(scanner.pending());
+  EXPECT_EQ(scanner.take_typed(), "\033[");
 }
 
 TEST(TerminalReplies, AnOverlongStringIsDroppedAndScanningGoesOn) {
