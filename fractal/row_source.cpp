@@ -7,6 +7,7 @@
 
 #include "fractal/engines/no_fault_bounds.h"
 #include "fractal/store_faults.h"
+#include "pc/signals_held.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void EngineRowSource::start_view_on_workers() {
   shown_rows_.store(0);
   // The renderer's own thread computes too, while it waits.
   if (workers_.empty())
-    for (int t = 1; t < threads_; ++t) workers_.emplace_back([this] { worker_main(); });
+    for (int t = 1; t < threads_; ++t) workers_.push_back(thread_without_signals([this] { worker_main(); }));
   uint32_t number = views_started_.load() + 1;
   if (number == 0) number = 1;
   running_view_.store(number);

@@ -5,6 +5,9 @@
 
 #include <signal.h>
 
+#include <thread>
+#include <utility>
+
 // Fills `set` with every signal but the faults a thread causes itself
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXFSZ): those
 // must be taken by the thread that caused them.
@@ -24,3 +27,14 @@ class SignalsHeld {
  private:
   sigset_t before_;
 };
+
+// Starts a thread that holds the asynchronous signals away for its whole life
+// (a new thread takes the signal mask of the one starting it), so that they
+// come only to the threads that handle them: a stop, a continue or an end is
+// never taken on a worker, nor by its default action there while the handler
+// that raises it again has put the default back for a moment.
+template <class Body>
+std::thread thread_without_signals(Body&& body) {
+  const SignalsHeld held;
+  return std::thread(std::forward<Body>(body));
+}

@@ -4,6 +4,7 @@
 
 #include "common/view_state.h"
 #include "fractal/escape_band.h"
+#include "pc/signals_held.h"
 
 namespace {
 // Rows held per worker: enough that a slow row (a piece of the set computed
@@ -25,7 +26,7 @@ PosterRows::PosterRows(const ViewTask& view, int threads)
   threads = std::max(threads, 1);
   slots_.resize(static_cast<size_t>(std::max(least_slots, slots_per_worker * threads)));
   for (Slot& slot : slots_) slot.bands.resize(static_cast<size_t>(view.width));
-  for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  for (int t = 0; t < threads; ++t) workers_.push_back(thread_without_signals([this] { work(); }));
 }
 
 PosterRows::~PosterRows() {

@@ -3,8 +3,15 @@
 // bounds within which engines may run without a check for overflow.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/view_state.h"
@@ -83,6 +90,50 @@ TEST(EngineRowSource, StoppedViewsLeaveNothingBehind) {
     }
     source.end_view();
   }
+}
+
+// The signals a thread has blocked, from /proc (SigBlk, a hexadecimal mask of
+// signals 1 to 64).
+unsigned long long blocked_signals_of(const std::string& task) {
+  std::ifstream status("/proc/self/task/" + task + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
+std::vector<std::string> threads_of_this_process() {
+  std::vector<std::string> tasks;
+  DIR* dir = opendir("/proc/self/task");
+  while (const dirent* entry = dir ? readdir(dir) : nullptr)
+    if (entry->d_name[0] != '.') tasks.push_back(entry->d_name);
+  if (dir) closedir(dir);
+  return tasks;
+}
+
+// The workers never take a stop, a continue or an end: those come only to the
+// thread that handles them, also while its handler has put a default action
+// back for a moment. A worker's own faults stay its own.
+TEST(EngineRowSource, WorkersHoldTheAsynchronousSignalsAway) {
+  const std::vector<std::string> before = threads_of_this_process();
+  EngineRowSource source(4);
+  std::mt19937_64 rng(3);
+  const ViewTask t = random_task(rng);
+  source.begin_view(t);
+  uint8_t bands[row_buffer_size];
+  ASSERT_EQ(source.row_bands(0, bands), t.width);
+  int workers = 0;
+  for (const std::string& task : threads_of_this_process()) {
+    if (std::find(before.begin(), before.end(), task) != before.end()) continue;
+    ++workers;
+    const unsigned long long blocked = blocked_signals_of(task);
+    for (int signal_number : {SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTTOU, SIGQUIT})
+      EXPECT_TRUE(blocked >> (signal_number - 1) & 1) << "thread " << task << " takes signal " << signal_number;
+    for (int signal_number : {SIGSEGV, SIGFPE, SIGBUS})
+      EXPECT_FALSE(blocked >> (signal_number - 1) & 1) << "thread " << task << " holds its fault " << signal_number;
+  }
+  EXPECT_EQ(workers, 3);
+  source.end_view();
 }
 
 // The bounds: at their edge every kernel store stays finite, so escape_band
