@@ -80,9 +80,17 @@ int16_t compute_row(const ViewTask& view, RowEngine engine, const MappedColumns&
   return k;
 }
 
-EngineRowSource::EngineRowSource(int threads)
-    : threads_(threads > 0 ? threads : default_threads()) {
+EngineRowSource::EngineRowSource(int threads) : asked_threads_(threads) {}
+
+void EngineRowSource::settle_threads() {
+  if (threads_ > 0) return;
+  threads_ = asked_threads_ > 0 ? asked_threads_ : default_threads();
   if (threads_ > 1) slots_ = std::make_unique<Slot[]>(lookahead_rows);
+}
+
+int EngineRowSource::threads() {
+  settle_threads();
+  return threads_;
 }
 
 EngineRowSource::~EngineRowSource() {
@@ -94,6 +102,7 @@ EngineRowSource::~EngineRowSource() {
 }
 
 void EngineRowSource::begin_view(const ViewTask& view) {
+  settle_threads();
   finish_view_on_workers();
   view_ = view;
   engine_ = fastest_engine(path_of_switch(view.arith_switch));

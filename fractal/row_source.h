@@ -42,7 +42,9 @@ class EngineRowSource : public RowBandSource {
   // waits never holds the workers up. Taller views, which no screen has, wait.
   static constexpr int lookahead_rows = 480;
 
-  // threads <= 0: as set_row_threads chose, else the hardware's thread count.
+  // threads <= 0: as set_row_threads has chosen when the first view begins (the
+  // process's source exists before the settings are read), else the
+  // hardware's thread count.
   explicit EngineRowSource(int threads = 0);
   ~EngineRowSource() override;
 
@@ -50,7 +52,7 @@ class EngineRowSource : public RowBandSource {
   int16_t row_bands(int16_t row, uint8_t* bands) override;
   void end_view() override;
 
-  int threads() const { return threads_; }
+  int threads();
 
  private:
   struct Slot {
@@ -62,6 +64,7 @@ class EngineRowSource : public RowBandSource {
   // Workers are woken for room only every this many rows shown.
   static constexpr int room_batch = 16;
 
+  void settle_threads();
   void start_view_on_workers();
   void finish_view_on_workers();
   void worker_main();
@@ -71,7 +74,8 @@ class EngineRowSource : public RowBandSource {
   bool compute_a_row_ahead(int shown_row);
   void compute_into_slot(int row);
 
-  int threads_;
+  const int asked_threads_;
+  int threads_ = 0;  // 0 until settled
   ViewTask view_{};
   RowEngine engine_ = nullptr;
   MappedColumns columns_;

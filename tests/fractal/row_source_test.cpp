@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/view_state.h"
@@ -126,7 +128,14 @@ TEST(EngineRowSource, WorkersHoldTheAsynchronousSignalsAway) {
   for (const std::string& task : threads_of_this_process()) {
     if (std::find(before.begin(), before.end(), task) != before.end()) continue;
     ++workers;
-    const unsigned long long blocked = blocked_signals_of(task);
+    // A thread being started holds every signal until it runs its own code,
+    // with the mask it inherited; its faults are then its own again.
+    unsigned long long blocked = blocked_signals_of(task);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((blocked >> (SIGSEGV - 1) & 1) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      blocked = blocked_signals_of(task);
+    }
     for (int signal_number : {SIGTSTP, SIGCONT, SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTTOU, SIGQUIT})
       EXPECT_TRUE(blocked >> (signal_number - 1) & 1) << "thread " << task << " takes signal " << signal_number;
     for (int signal_number : {SIGSEGV, SIGFPE, SIGBUS})

@@ -88,4 +88,16 @@ TEST(EngineSettings, TheChosenThreadsAreTheDefaultOfARowSource) {
   EXPECT_EQ(EngineRowSource().threads(), hardware > 0 ? int(hardware) : 1);
 }
 
+// The process's source is made (and installed in the renderer) before the
+// settings are read: the count chosen then is still the one it runs with.
+TEST(EngineSettings, ACountChosenAfterTheSourceIsMadeIsTheOneItRunsWith) {
+  set_row_threads(0);
+  EngineRowSource source;
+  set_row_threads(2);
+  EXPECT_EQ(source.threads(), 2);
+  set_row_threads(5);
+  EXPECT_EQ(source.threads(), 2) << "settled once, at the first use";
+  set_row_threads(0);
+}
+
 }  // namespace
