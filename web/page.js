@@ -25,6 +25,9 @@ const program = params.get('program') === 'cplane-sw' ? 'cplane-sw' : 'cplane';
 const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
 const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
+// The page's own settings, which a link to a view keeps: the phosphor, the
+// threads and the module without SIMD where the page was opened with them.
+const keptSettings = { hercules, threads: params.get('threads'), simd: params.get('simd') === 'off' ? 'off' : null };
 // The link's keys, typed by the program started with the page (not after "Start again").
 let linkKeys = params.get('keys');
 
@@ -391,7 +394,7 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dro
 // A screen print of either program given to the page draws its view again: the
 // page goes to the link its text chunks make.
 function openPrint(bytes) {
-  const link = printLink(location.href, pngText(bytes), { hercules });
+  const link = printLink(location.href, pngText(bytes), keptSettings);
   if (link) location.assign(link);
   return link !== null;
 }
@@ -515,7 +518,7 @@ $('link').addEventListener('click', async () => {
     [program_, argument, keys] = instance.UTF8ToString(at).split('\n');
     instance._free(at);
   }
-  const link = viewLink(location.href, program_, argument, keys, { hercules });
+  const link = viewLink(location.href, program_, argument, keys, keptSettings);
   const shown = $('view-link-address');
   shown.href = shown.textContent = link;
   $('view-link').hidden = false;
