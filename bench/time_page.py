@@ -16,14 +16,16 @@ While the page draws, it measures what a user would feel: the longest gap
 between two animation frames of the page and the longest task on its thread
 (PerformanceObserver 'longtask': one over 50 ms), the medians of the runs'
 longest. Then, for each program, the stop: the cusp view drawn, S pressed
-0.3 s into the picture, and the milliseconds from the key to the program's
-wait after the stopped picture.
+--stop-after milliseconds into the picture (default 300; the slow rows near
+the real axis come about halfway), and the milliseconds from the key to the
+program's wait after the stopped picture.
 
 Before the views: each program's first menu, in milliseconds from the navigation
 (median of --repeat loads, each in a fresh browser context), and the bytes one
 program's page transfers, gzipped as a server would send them.
 
 usage: time_page.py --build DIR [--site DIR] [--threads N] [--repeat K] [--views WORD] [--cpus LIST]
+                    [--stop-after MS]
 (--site: the built page, default build-web/site; scripts/build-web builds it)"""
 import argparse
 import contextlib
@@ -137,6 +139,7 @@ def main():
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--threads", type=int, default=1, help="threads computing rows on both sides (default 1)")
     parser.add_argument("--views", default="", help="only the views whose name holds this text")
+    parser.add_argument("--stop-after", type=int, default=300, help="milliseconds into the cusp view before S")
     parser.add_argument("--cpus", default="", help="cores to run on, e.g. 3 or 3,4 (the browser and the native "
                                                     "program alike; default: any)")
     args = parser.parse_args()
@@ -176,15 +179,17 @@ def main():
         print()
         stop_view = next(v for v in VIEWS if v[0] == "cusp at 32767")
         for program in PROGRAMS:
-            results = page_runs(url, out, program, args.threads, stop_view, args.repeat, stop_after_ms=300)
+            results = page_runs(url, out, program, args.threads, stop_view, args.repeat,
+                                 stop_after_ms=args.stop_after)
             # A wait reached before S: the picture was done first, and S drew it again.
             stops = [r["times"][0] for r in results if r["times"][0] >= 0]
             if not stops:
                 print(f"{program:10} the cusp view was drawn before S came", flush=True)
                 continue
             gap = statistics.median(r["values"][-1][0] for r in results)
-            print(f"{program:10} S 0.3 s into the cusp view: stopped after {statistics.median(stops):4.0f} ms "
-                  f"(spread {max(stops) - min(stops):.0f}, {len(stops)} of {len(results)} runs stopped); "
+            print(f"{program:10} S {args.stop_after} ms into the cusp view: "
+                  f"stopped after {statistics.median(stops):4.0f} ms (spread {max(stops) - min(stops):.0f}, "
+                  f"{len(stops)} of {len(results)} runs stopped); "
                   f"longest frame gap {gap:.0f} ms; load {load()}", flush=True)
     print("\nseconds: median and spread (slowest - fastest) of the runs; %d thread(s) on both sides; native "
           % args.threads +
