@@ -111,19 +111,34 @@ for (const [name, text] of Object.entries(stored(filesKey, {}))) {
 }
 
 function setState(state) {
+  if (state !== 'running' && statusTimer !== null) writeStatus();
   document.body.dataset.state = state;
   showHint();
 }
 
 // The program's status line, and the page's hint under it at the wait after a
-// picture: what the keys do there.
+// picture: what the keys do there. While the program runs, the line goes to the
+// page at most every statusIntervalMs (it changes with each row drawn, and a
+// change of the tab's title costs the browser more than a row of the picture);
+// the last one is there when the program waits or ends.
+const statusIntervalMs = 50;
 let statusLine = '';
+let statusWrittenAt = -Infinity;
+let statusTimer = null;
 const pictureDone = / \u00b7 (done|stopped)( \u00b7 last print [^ ]+)?$/;
 function showStatus(line) {
   statusLine = line;
-  $('status').textContent = line;
-  document.title = line || program;
+  const wait = statusWrittenAt + statusIntervalMs - performance.now();
+  if (wait <= 0 || document.body.dataset.state !== 'running') writeStatus();
+  else if (statusTimer === null) statusTimer = setTimeout(writeStatus, wait);
   showHint();
+}
+function writeStatus() {
+  clearTimeout(statusTimer);
+  statusTimer = null;
+  statusWrittenAt = performance.now();
+  $('status').textContent = statusLine;
+  document.title = statusLine || program;
 }
 function showHint() {
   const waitingAfterPicture = document.body.dataset.state === 'waiting' && pictureDone.test(statusLine);
@@ -415,6 +430,8 @@ document.addEventListener('drop', async event => {
 });
 
 function ended(status) {
+  clearTimeout(statusTimer);
+  statusTimer = null;
   document.body.dataset.status = String(status);
   const line = statusLine ? statusLine.replace(pictureDone, '$2') : program;
   $('status').textContent = document.title = `${line} \u00b7 ended`;
