@@ -25,6 +25,9 @@ const program = params.get('program') === 'cplane-sw' ? 'cplane-sw' : 'cplane';
 const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
 const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
+// The page's own settings, which a link to a view keeps: the phosphor, the
+// threads and the module without SIMD where the page was opened with them.
+const keptSettings = { hercules, threads: params.get('threads'), simd: params.get('simd') === 'off' ? 'off' : null };
 // The link's keys, typed by the program started with the page (not after "Start again").
 let linkKeys = params.get('keys');
 
@@ -108,19 +111,34 @@ for (const [name, text] of Object.entries(stored(filesKey, {}))) {
 }
 
 function setState(state) {
+  if (state !== 'running' && statusTimer !== null) writeStatus();
   document.body.dataset.state = state;
   showHint();
 }
 
 // The program's status line, and the page's hint under it at the wait after a
-// picture: what the keys do there.
+// picture: what the keys do there. While the program runs, the line goes to the
+// page at most every statusIntervalMs (it changes with each row drawn, and a
+// change of the tab's title costs the browser more than a row of the picture);
+// the last one is there when the program waits or ends.
+const statusIntervalMs = 50;
 let statusLine = '';
+let statusWrittenAt = -Infinity;
+let statusTimer = null;
 const pictureDone = / \u00b7 (done|stopped)( \u00b7 last print [^ ]+)?$/;
 function showStatus(line) {
   statusLine = line;
-  $('status').textContent = line;
-  document.title = line || program;
+  const wait = statusWrittenAt + statusIntervalMs - performance.now();
+  if (wait <= 0 || document.body.dataset.state !== 'running') writeStatus();
+  else if (statusTimer === null) statusTimer = setTimeout(writeStatus, wait);
   showHint();
+}
+function writeStatus() {
+  clearTimeout(statusTimer);
+  statusTimer = null;
+  statusWrittenAt = performance.now();
+  $('status').textContent = statusLine;
+  document.title = statusLine || program;
 }
 function showHint() {
   const waitingAfterPicture = document.body.dataset.state === 'waiting' && pictureDone.test(statusLine);
@@ -391,7 +409,7 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dro
 // A screen print of either program given to the page draws its view again: the
 // page goes to the link its text chunks make.
 function openPrint(bytes) {
-  const link = printLink(location.href, pngText(bytes), { hercules });
+  const link = printLink(location.href, pngText(bytes), keptSettings);
   if (link) location.assign(link);
   return link !== null;
 }
@@ -412,6 +430,8 @@ document.addEventListener('drop', async event => {
 });
 
 function ended(status) {
+  clearTimeout(statusTimer);
+  statusTimer = null;
   document.body.dataset.status = String(status);
   const line = statusLine ? statusLine.replace(pictureDone, '$2') : program;
   $('status').textContent = document.title = `${line} \u00b7 ended`;
@@ -515,7 +535,7 @@ $('link').addEventListener('click', async () => {
     [program_, argument, keys] = instance.UTF8ToString(at).split('\n');
     instance._free(at);
   }
-  const link = viewLink(location.href, program_, argument, keys, { hercules });
+  const link = viewLink(location.href, program_, argument, keys, keptSettings);
   const shown = $('view-link-address');
   shown.href = shown.textContent = link;
   $('view-link').hidden = false;

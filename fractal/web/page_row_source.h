@@ -1,6 +1,6 @@
 // The page's source of row bands: the rows of a view are computed ahead by the
-// page's Web Workers (web/row_workers.js), each with its own instance of the
-// row engines, and handed to the renderer strictly in order on the program's
+// page's Web Workers (web/row_workers.js, reached through pc/web/page_row_workers.h),
+// each with its own instance of the row engines, and handed to the renderer strictly in order on the program's
 // thread. A row not yet there is waited for with the page's turn given
 // meanwhile (Asyncify), so keys typed during the wait reach the renderer's
 // poll after that row, as without workers; end_view tells the workers to drop

@@ -13,7 +13,8 @@
 // A step is an array:
 //   ["key", NAME]    waits until the program waits, then presses the key (F1, Up, End, S...)
 //   ["text", TEXT]   the same for each character of TEXT ("\n" is Enter)
-//   ["ahead", NAME]  presses the key at once, while the program may still be busy
+//   ["ahead", NAME]  presses the key at once, while the program may still be busy (a "time" step after it
+//                    measures from this key)
 //   ["tap", KEY], ["tap-ahead", KEY]   the same with the on-screen key whose data-key is KEY
 //   ["print"]        waits, presses F12 and saves the download as DIR/ID-N.png (or .txt)
 //   ["tap-print"]    the same with the on-screen print key
@@ -23,6 +24,8 @@
 //   ["screenshot", PATH]  waits, then saves a screenshot of the page as PATH
 //   ["time"]         waits; records the milliseconds from the last key to the wait
 //   ["first-wait"]   waits; records the milliseconds from the navigation to the program's first wait
+//   ["sleep", MS]    lets MS milliseconds pass (for benchmarks: a key pressed ahead some time into a picture)
+//   ["eval", EXPR]   records the value of the expression EXPR on the page in "values"
 //   ["ended"]        waits until the program has ended (or could not start)
 //   ["add-file", NAME, PATH]  gives the page the file PATH under NAME, as a drop does
 //   ["remove-file", NAME]     removes NAME with its button in the page's list of kept files
@@ -37,7 +40,7 @@
 //                    and waits for the page it goes to
 //   ["end-key", NAME], ["end-text", TEXT], ["end-decline"]   as above, then waits for the ending
 // result: [{"id", "error" (or null), "prints": [{"file", "name", "text"}], "screens": [[25 lines]...],
-//           "state", "status", "message", "times": [ms...], "seconds": the run's wall-clock time,
+//           "state", "status", "message", "times": [ms...], "values": [...], "seconds": the run's wall-clock time,
 //           "module", "workers": the page's program module and number of row workers,
 //           "links": the addresses the link and open-print steps went to}]
 // ("text": the text screen when the print was made; "screens": the text screen at each ending.)
@@ -142,7 +145,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function runOne(context, plan, run) {
   const result = { id: run.id, error: null, prints: [], screens: [], state: null, status: null, message: null,
-    times: [], seconds: 0, module: null, workers: null, links: [] };
+    times: [], values: [], seconds: 0, module: null, workers: null, links: [] };
   const started = Date.now();
   const timeout = run.timeout || 60000;
   const page = await context.newPage();
@@ -211,10 +214,12 @@ async function runOne(context, plan, run) {
       } else if (kind === 'text') {
         await typeText(what);
       } else if (kind === 'ahead') {
+        keyAt = await page.evaluate(() => performance.now());
         await press(page, what);
       } else if (kind === 'tap') {
         await atWait(() => tap(page, what));
       } else if (kind === 'tap-ahead') {
+        keyAt = await page.evaluate(() => performance.now());
         await tap(page, what);
       } else if (kind === 'print' || kind === 'tap-print') {
         const printKey = kind === 'print' ? () => press(page, 'F12') : () => tap(page, 'F12');
@@ -240,6 +245,10 @@ async function runOne(context, plan, run) {
       } else if (kind === 'first-wait') {
         await waitForState(page, 'waiting', timeout, null);
         result.times.push(await page.evaluate(() => window.cplaneStates.find((s) => s.state === 'waiting').at));
+      } else if (kind === 'sleep') {
+        await sleep(what);
+      } else if (kind === 'eval') {
+        result.values.push(await page.evaluate(what));
       } else if (kind === 'expect') {
         await Promise.race([page.failed, page.waitForFunction(what, null, { timeout, polling: 20 })]).catch((e) => {
           throw new Error(`${run.steps.find((s) => s[0] === step && s[1] === what)[2]}: ${e.message.split('\n')[0]}`);

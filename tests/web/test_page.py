@@ -171,7 +171,7 @@ WORKERS = {"1": "0", "3": "3"}
 # These views also run on the module built without WebAssembly SIMD.
 WITHOUT_SIMD = {"CGA 4, cyan set", "EGA 14, typed budget, off-centre", "VGA 18, blue set, Julia",
                 "fixed point, EGA 13", "cross-hair re-centring, VGA", "where cplane and cplane-sw differ",
-                "stop with S, VGA"}
+                "stop with S, VGA", "link to a re-centred view"}
 
 # A browser whose WebAssembly has no SIMD: the feature probe fails.
 NO_SIMD_BROWSER = "WebAssembly.validate = () => false;"
@@ -437,8 +437,8 @@ def check_started(result, program, query, init, what):
     without_simd = query.get("simd") == "off" or init == NO_SIMD_BROWSER
     module = PROGRAM_NAMES[program] + ("-nosimd" if without_simd else "")
     ec.check(result["module"] == module, "%s: the page loaded %s, not %s" % (what, result["module"], module))
-    # A link keeps the view's settings, not the page's thread count.
-    workers = None if result["links"] else WORKERS.get(query.get("threads"))
+    # A link keeps the page's thread count and its module without SIMD.
+    workers = WORKERS.get(query.get("threads"))
     if workers is not None:
         ec.check(result["workers"] == workers, "%s: %s row workers, not %s" % (what, result["workers"], workers))
 
@@ -454,10 +454,14 @@ def check_not_started(result, program, what):
              "%s: the page says %r" % (what, message))
 
 
-def check_links(name, result, natives, what):
-    """The links the page went to name the program and type the keys of the view's print."""
+def check_links(name, result, natives, page_query, what):
+    """The links the page went to name the program and type the keys of the view's print,
+    and keep the page's settings of threads and SIMD."""
     for link in result["links"]:
         query = urllib.parse.parse_qs(urllib.parse.urlsplit(link).query)
+        for setting in ("threads", "simd"):
+            ec.check(query.get(setting, [None])[0] == page_query.get(setting),
+                     "%s: the link %s, the page's %s=%s" % (what, link, setting, page_query.get(setting)))
         prints = [p for p in result["prints"] if p["name"].endswith(".png")]
         want = png_read.read_png(prints[-1]["file"]).text
         ec.check(query.get("program") == [want["Software"]], "%s: the link %s names another program" % (what, link))
@@ -467,10 +471,10 @@ def check_links(name, result, natives, what):
                  "%s: the link's keys %s, the print's %r" % (what, query.get("keys"), want["CPLANE_KEYS"]))
 
 
-def check_run(kind, name, result, natives, what):
+def check_run(kind, name, result, natives, query, what):
     ec.check(result is not None, "%s: the page driver reported nothing" % what)
     ec.check(not result["error"], "%s: %s (page state %s)" % (what, result["error"], result["state"]))
-    check_links(name, result, natives, what)
+    check_links(name, result, natives, query, what)
     last = natives[-1]
     if kind == "ending":
         compare_ending(result, last, name in AFTER_A_PICTURE, what)
@@ -547,7 +551,7 @@ def main():
     for index, rid, what, query, init in checks:
         kind, name, program = jobs[index][:3]
         try:
-            check_run(kind, name, results.get(rid), natives[index], what)
+            check_run(kind, name, results.get(rid), natives[index], query, what)
             check_started(results[rid], program, query, init, what)
             print("ok    %s (%.1f s on the page)" % (what, results[rid]["seconds"]))
         except ec.Failure as failure:

@@ -33,18 +33,27 @@ inline i64x2 load2(const int64_t* p) { return i64x2{p[0], p[1]}; }
 inline void store2(double* p, f64x2 v) { p[0] = v[0], p[1] = v[1]; }
 inline void store2(int64_t* p, i64x2 v) { p[0] = v[0], p[1] = v[1]; }
 
-// v rounded to float and back, exactly as static_cast<float> rounds; the
-// compiler's generic conversion takes the lanes one by one in WebAssembly.
+// v rounded to float and back, exactly as static_cast<float> rounds. In
+// WebAssembly the compiler's generic conversion takes the lanes one by one (an
+// extract, two scalar conversions and an insert per lane), and so does the
+// pair of SIMD conversions when the compiler sees both: it folds them into that
+// generic conversion. The empty assembly statement between them hides the one
+// from the other, so that each stays one instruction.
 #if defined(__wasm_simd128__)
 inline f64x2 rounded_to_float(f64x2 v) {
-  return (f64x2)wasm_f64x2_promote_low_f32x4(wasm_f32x4_demote_f64x2_zero((v128_t)v));
+  v128_t floats = wasm_f32x4_demote_f64x2_zero((v128_t)v);
+  __asm__("" : "+r"(floats));
+  return (f64x2)wasm_f64x2_promote_low_f32x4(floats);
 }
 inline bool any(i64x2 mask) { return wasm_v128_any_true((v128_t)mask); }
+// a where a > b, else b (b also where either is NaN): pmax is that select.
+inline f64x2 larger_else(f64x2 a, f64x2 b) { return (f64x2)wasm_f64x2_pmax((v128_t)b, (v128_t)a); }
 // The lanes of a mask (all ones or all zeros per lane) as bits 0 and 1.
 inline uint32_t lane_bits(i64x2 mask) { return wasm_i64x2_bitmask((v128_t)mask); }
 #else
 inline f64x2 rounded_to_float(f64x2 v) { return __builtin_convertvector(__builtin_convertvector(v, f32x2), f64x2); }
 inline bool any(i64x2 mask) { return (mask[0] | mask[1]) != 0; }
+inline f64x2 larger_else(f64x2 a, f64x2 b) { return select(a > b, a, b); }
 inline uint32_t lane_bits(i64x2 mask) { return (mask[0] != 0 ? 1u : 0u) | (mask[1] != 0 ? 2u : 0u); }
 #endif
 

@@ -32,8 +32,8 @@ struct Doubles2 {
   [[gnu::always_inline]] static F mul(F a, F b) { return a * b; }
   [[gnu::always_inline]] static I add(I a, I b) { return a + b; }
   [[gnu::always_inline]] static I sub(I a, I b) { return a - b; }
-  [[gnu::always_inline]] static F keep_larger(F candidate, F kept) { return select(candidate > kept, candidate, kept); }
-  [[gnu::always_inline]] static F largest_of(F a, F b) { return select(b > a, b, a); }
+  [[gnu::always_inline]] static F keep_larger(F candidate, F kept) { return larger_else(candidate, kept); }
+  [[gnu::always_inline]] static F largest_of(F a, F b) { return larger_else(b, a); }
   [[gnu::always_inline]] static F rounded_to_float(F v) { return ::rounded_to_float(v); }
   [[gnu::always_inline]] static uint32_t above(F a, F b) { return lane_bits(a > b); }
   [[gnu::always_inline]] static bool any_above(F a, F b) { return any(a > b); }
