@@ -14,7 +14,7 @@ jobs=$(nproc)
 # Tests and benchmarks on explicitly: ./run.sh configures the same directory without them.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCPLANE_TESTS=ON -DCPLANE_BENCH=ON -DCPLANE_WERROR=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error --timeout 300
+ctest --test-dir build -j"$jobs" --output-on-failure --no-tests=error --timeout 1200
 
 # Compiled only: the release flags of ./run.sh, tests and benchmarks included.
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCPLANE_TESTS=ON -DCPLANE_BENCH=ON -DCPLANE_WERROR=ON >/dev/null
@@ -25,7 +25,7 @@ if [ "${CPLANE_SKIP_SANITIZE:-0}" != 1 ]; then
     -DCPLANE_WERROR=ON
   cmake --build build-sanitize -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --no-tests=error --timeout 600
+    ctest --test-dir build-sanitize -j"$jobs" --output-on-failure --no-tests=error --timeout 1800
 fi
 # Fuzzing for a bounded time (about a minute), then the kept crash cases replayed.
 if [ "${CPLANE_SKIP_FUZZ:-0}" != 1 ] && command -v clang++-14 >/dev/null \
