@@ -95,6 +95,14 @@ class CheckedStep : public testing::TestWithParam<Implementation> {
   }
   double random_double(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
   int nudge() { return static_cast<int>(rng() % 7) - 3; }
+  // x, y and a cr that puts (x*x - y*y) + cr within a few double ulps of the
+  // midpoint below or above a random float.
+  Operands t_near_a_midpoint(double x, double y, bool below) {
+    const float f = random_float(-2, 2);
+    const double mid = 0.5 * (static_cast<double>(f) + std::nextafter(f, below ? -INFINITY : INFINITY));
+    const long double d = static_cast<long double>(x) * x - static_cast<long double>(y) * y;
+    return {x, y, step_ulps(static_cast<double>(mid - d), nudge()), random_float(-1, 1)};
+  }
   static double step_ulps(double v, int k) {
     for (; k > 0; --k) v = std::nextafter(v, INFINITY);
     for (; k < 0; ++k) v = std::nextafter(v, -INFINITY);
@@ -108,10 +116,7 @@ TEST_P(CheckedStep, TNearAMidpointBetweenFloats) {
   std::vector<Operands> all;
   for (int n = 0; n < 40000; ++n) {
     const double x = random_float(-2, 2), y = random_double(-2, 2);
-    const float f = random_float(-2, 2);
-    const double mid = 0.5 * (static_cast<double>(f) + std::nextafter(f, n % 2 ? INFINITY : -INFINITY));
-    const long double d = static_cast<long double>(x) * x - static_cast<long double>(y) * y;
-    all.push_back({x, y, step_ulps(static_cast<double>(mid - d), nudge()), random_float(-1, 1)});
+    all.push_back(t_near_a_midpoint(x, y, n % 2 == 0));
   }
   EXPECT_GT(expect_extended_results(all, "t at a midpoint"), 0);
 }
@@ -125,10 +130,7 @@ TEST_P(CheckedStep, TNearAMidpointInsideTheEscapeRadius) {
     const double angle = random_double(0, 6.283185307179586);
     const double x = static_cast<float>(radius * std::cos(angle)), y = radius * std::sin(angle);
     if (x * x + y * y > 4) continue;
-    const float f = random_float(-2, 2);
-    const double mid = 0.5 * (static_cast<double>(f) + std::nextafter(f, n % 2 ? INFINITY : -INFINITY));
-    const long double d = static_cast<long double>(x) * x - static_cast<long double>(y) * y;
-    all.push_back({x, y, step_ulps(static_cast<double>(mid - d), nudge()), random_float(-1, 1)});
+    all.push_back(t_near_a_midpoint(x, y, n % 2 == 0));
   }
   EXPECT_GT(expect_extended_results(all, "t at a midpoint, |z| <= 2"), 0);
 }
