@@ -42,10 +42,10 @@
 // y' = double(((x*y)*2) + ci) = round53(round64(round64(2xy) + ci)).
 //   The quick check: v = 2xy + ci exactly and y_q = fma(x2, y, ci) = round53(v);
 //   the residue v - y_q is formed as below. q is half the smaller of y_q's two
-//   gaps: the exponent bits of fl(y_q * (1 - 2^-53) * 2^-53), which scaling by 2^-53 leaves exact and the
-//   factor 1 - 2^-53 lowers by one only at a power of two, where the gap below
-//   is half the gap above (q is 0 where that product is subnormal, which only
-//   makes the check stricter). With L = 1 - 2^-11 (1 + 2^-20) and
+//   gaps: the exponent bits of fl(y_q * (1 - 2^-53) * 2^-53), which scaling by
+//   2^-53 leaves exact and the factor 1 - 2^-53 lowers by one only at a power
+//   of two, where the gap below is half the gap above (q is 0 where that
+//   product is subnormal, which only makes the check stricter). With L = 1 - 2^-11 (1 + 2^-20) and
 //   c = 2^-64 (1 + 2^-20), then y' = y_q where the lane passes:
 //   - The kernel's first round64 moves 2xy by at most 2^-64 |2xy|; this is all
 //     of the error where 2xy and ci nearly cancel, and then it may move y' by
