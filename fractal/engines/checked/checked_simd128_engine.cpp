@@ -153,7 +153,9 @@ inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live
 // (m of the previous iteration at most 4 + 2^-48), as in checked_engine_avx2.cpp.
 // Below 2^-1022 a term's rounding loses at most 2^-24 of it, inside the
 // bound's spare factor of 1.3.
-inline f64x2 first_bound(const State2& z, f64x2 cr) { return (z.xx + z.yy) * splat(0x1p-50) + abs_of(cr) * splat(0x1p-50); }
+inline f64x2 first_bound(const State2& z, f64x2 cr) {
+  return (z.xx + z.yy) * splat(0x1p-50) + abs_of(cr) * splat(0x1p-50);
+}
 inline f64x2 window_bound(f64x2 cr) { return (abs_of(cr) + splat(4.0 + 0x1p-46)) * splat(0x1p-50); }
 
 // The checked driver's vector type (checked_windows.h) on the generic vectors.

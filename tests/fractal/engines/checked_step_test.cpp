@@ -145,8 +145,9 @@ TEST_P(CheckedStep, YNearAMidpointOnARealConstant) {
   while (all.size() < 8000) {
     const bool tie = all.size() % 16 == 0;
     const double x = tie ? 0.75 : random_float(-2, 2);
-    const double y = all.size() % 8 == 1 ? std::ldexp(1.0, static_cast<int>(rng() % 3)) / (2 * x) * (1 + std::ldexp(random_double(-1, 1), -30))
-                                        : random_double(-2, 2);
+    const double y = all.size() % 8 == 1 ? std::ldexp(1.0, static_cast<int>(rng() % 3)) / (2 * x) *
+                                               (1 + std::ldexp(random_double(-1, 1), -30))
+                                         : random_double(-2, 2);
     const double p = 2 * x * y;
     const double pe = std::fma(2 * x, y, -p);
     const double half = std::ldexp(1.0, std::ilogb(p) - 53);
@@ -170,8 +171,9 @@ TEST_P(CheckedStep, YNearAMidpointWithAFloatConstant) {
     const double x = random_float(-2, 2);
     const double y = std::ldexp(random_double(-2, 2), -static_cast<int>(rng() % 24));
     // every other ci cancels part of 2xy, where ci - y_q is not a double
-    const double ci = all.size() % 2 ? std::ldexp(random_float(0.5, 1), -static_cast<int>(rng() % 21)) * (rng() % 2 ? 1 : -1)
-                                     : -static_cast<float>(2 * x * y * random_double(0.3, 0.9));
+    const double ci = all.size() % 2
+                          ? std::ldexp(random_float(0.5, 1), -static_cast<int>(rng() % 21)) * (rng() % 2 ? 1 : -1)
+                          : -static_cast<float>(2 * x * y * random_double(0.3, 0.9));
     if (std::fabs(ci) < 0x1p-20) continue;
     // the residue 2xy + ci - y_q exactly, by the product's error and TwoSum
     const double yq = std::fma(2 * x, y, ci), p = 2 * x * y, pe = std::fma(2 * x, y, -p);
@@ -194,13 +196,15 @@ TEST_P(CheckedStep, YNearAMidpointBetweenDoubles) {
     const double x = random_float(-2, 2);
     // Every fourth y puts 2xy next to a power of two, where the spacing of the
     // doubles below is half that above.
-    const double y = n % 4 ? random_double(-2, 2)
-                           : std::ldexp(1.0, static_cast<int>(rng() % 4)) / (2 * x) * (1 + std::ldexp(random_double(-1, 1), -20));
+    const double y =
+        n % 4 ? random_double(-2, 2)
+              : std::ldexp(1.0, static_cast<int>(rng() % 4)) / (2 * x) * (1 + std::ldexp(random_double(-1, 1), -20));
     const long double p2 = (static_cast<long double>(x) * y) * 2.0L;
     const double near = n % 4 ? static_cast<double>(p2 * (1.0L + std::ldexp(random_double(-1, 1), -12)))
                               : std::copysign(std::ldexp(1.0, std::ilogb(static_cast<double>(p2) * (1 + 0x1p-18))),
                                               static_cast<double>(p2));
-    const long double mid = 0.5L * (static_cast<long double>(near) + std::nextafter(near, n % 2 ? INFINITY : -INFINITY));
+    const long double mid =
+        0.5L * (static_cast<long double>(near) + std::nextafter(near, n % 2 ? INFINITY : -INFINITY));
     const double ci = step_ulps(static_cast<double>(mid - p2), nudge());
     all.push_back({x, y, random_float(-1, 1), ci});
   }
