@@ -17,6 +17,7 @@ needs: a passing run returns as soon as the event comes.
 """
 
 import fcntl
+import itertools
 import os
 import re
 import shutil
@@ -46,8 +47,12 @@ OTHER_ESCAPE = re.compile(r"\x1b(\[[0-9;?]*[A-Za-ln-z]|[()][0-9A-Z]|[=>])")
 
 
 class Pane:
+    # Each pane has a server of its own: one killed for the case before may still
+    # be going away, and a session started on its socket then fails.
+    started = itertools.count()
+
     def __init__(self, directory):
-        self.socket = "cplane-test-%d" % os.getpid()
+        self.socket = "cplane-test-%d-%d" % (os.getpid(), next(Pane.started))
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "CPLANE_KEYS",
                                  "CPLANE_TERMINAL_GRAPHICS", "COLORTERM")}
