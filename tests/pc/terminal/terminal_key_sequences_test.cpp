@@ -3,20 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "pc/key_decoder.h"
+#include "decoded_keys.h"
 
 namespace {
 
 KeyWord ext(uint8_t code) { return extended_key(code); }
-
-// The decoder as the terminal's keys make it for a terminal whose erase
-// character is DEL.
-std::deque<KeyWord> decode(std::string_view bytes) {
-  KeyDecoder decoder(std::string("\x7f"));
-  std::deque<KeyWord> keys;
-  decoder.feed(bytes, keys);
-  decoder.flush(keys);
-  return keys;
-}
 
 struct TerminalCase {
   const char* terminal;
@@ -86,13 +77,13 @@ const TerminalCase terminal_cases[] = {
 
 TEST(TerminalKeySequences, EveryTerminalsKeyGivesItsDosCode) {
   for (const auto& c : terminal_cases) {
-    EXPECT_EQ(decode(c.bytes), std::deque<KeyWord>{c.expected}) << c.terminal << " " << c.key;
+    EXPECT_EQ(decoded_keys(c.bytes), std::deque<KeyWord>{c.expected}) << c.terminal << " " << c.key;
   }
 }
 
 TEST(TerminalKeySequences, KeysArrivingTogetherStaySeparate) {
   // A burst as a fast typist or a paste sends it: sequences back to back.
-  EXPECT_EQ(decode("\033[A\033OA\033[[A\033[11^3\r"),
+  EXPECT_EQ(decoded_keys("\033[A\033OA\033[[A\033[11^3\r"),
             (std::deque<KeyWord>{ext(up), ext(up), ext(f1), ext(94), '3', 13}));
 }
 

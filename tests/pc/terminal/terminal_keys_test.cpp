@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/key_decoder.h"
+#include "decoded_keys.h"
 #include "pc/terminal/signals.h"
 
 namespace {
@@ -88,15 +89,6 @@ TerminalReplyScanner expecting_every_answer() {
   return scanner;
 }
 
-// The keys the decoder makes of bytes with no answer among them.
-std::deque<KeyWord> keys_of(std::string_view bytes) {
-  KeyDecoder decoder("\x7f");
-  std::deque<KeyWord> keys;
-  decoder.feed(bytes, keys);
-  decoder.flush(keys);
-  return keys;
-}
-
 struct LateAnswerCase {
   const char* what;
   std::vector<std::string> reads;  // each read by the program on its own
@@ -127,7 +119,7 @@ TEST_F(TerminalKeysTest, AnswersThatComeAfterTheProbeAreNeverKeys) {
     close(fds[1]);
     while (terminal.read(got, true) == Result::keys) {
     }
-    EXPECT_EQ(got, keys_of(c.keys)) << c.what;
+    EXPECT_EQ(got, decoded_keys(c.keys)) << c.what;
     close(fds[0]);
   }
 }
@@ -161,7 +153,7 @@ TEST_F(TerminalKeysTest, AnswersToQueriesNotSentAreTyped) {
   hang_up();
   while (terminal.read(keys, true) == Result::keys) {
   }
-  EXPECT_EQ(keys, keys_of(version));
+  EXPECT_EQ(keys, decoded_keys(version));
 }
 
 TEST_F(TerminalKeysTest, ARedrawRequestedBeforeTheWaitEndsIt) {
