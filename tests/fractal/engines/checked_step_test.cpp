@@ -84,6 +84,14 @@ int expect_extended_results(const std::vector<Operands>& all, const std::string&
   return fallbacks;
 }
 
+// Whether the exact value `rounded` + `residue`, rounded to the double
+// `rounded`, lies within 2^-9 of half an ulp of `rounded` from a midpoint
+// between doubles.
+bool near_a_midpoint(double residue, double rounded) {
+  const double half = std::ldexp(1.0, std::ilogb(rounded) - 53);
+  return std::fabs(std::fabs(residue) - half) <= std::ldexp(half, -9);
+}
+
 class CheckedStep : public testing::TestWithParam<Implementation> {
  protected:
   void SetUp() override {
@@ -150,8 +158,7 @@ TEST_P(CheckedStep, YNearAMidpointOnARealConstant) {
                                          : random_double(-2, 2);
     const double p = 2 * x * y;
     const double pe = std::fma(2 * x, y, -p);
-    const double half = std::ldexp(1.0, std::ilogb(p) - 53);
-    if (!tie && std::fabs(std::fabs(pe) - half) > std::ldexp(half, -9)) continue;
+    if (!tie && !near_a_midpoint(pe, p)) continue;
     const double ci = all.size() % 2 ? 0.0 : -0.0;
     all.push_back({x, y, random_float(-1, 1), ci});
   }
@@ -179,8 +186,7 @@ TEST_P(CheckedStep, YNearAMidpointWithAFloatConstant) {
     const double yq = std::fma(2 * x, y, ci), p = 2 * x * y, pe = std::fma(2 * x, y, -p);
     const double s = p + ci, bv = s - p, e1 = (p - (s - bv)) + (ci - bv);
     const double residue = (s - yq) + (e1 + pe);
-    const double q = std::ldexp(1.0, std::ilogb(yq) - 53);
-    if (std::fabs(std::fabs(residue) - q) > std::ldexp(q, -9)) continue;
+    if (!near_a_midpoint(residue, yq)) continue;
     all.push_back({x, y, random_float(-1, 1), ci});
   }
   PathCounts counts;
