@@ -116,6 +116,7 @@
 //   below 2^-49 near 4: beyond 4 +- 2^-48 the double comparison decides as the
 //   extended one (a NaN is undecided, and falls back).
 #if defined(CPLANE_ARITH_EXTENDED)
+
 #include <immintrin.h>
 
 #include <cmath>
@@ -168,7 +169,8 @@ inline __attribute__((always_inline)) State state_of(__m256d x, __m256d y) { ret
 
 struct StepResult {
   State z;
-  __m256d escaped;  // all ones where the lane escapes
+  __m256d escaped;  // all ones where a live lane escapes
+  int escaped_lanes;  // the same as bits
 };
 
 // t's error bound for any iterate, and for those of live lanes in windows.
@@ -183,13 +185,24 @@ inline __attribute__((always_inline)) __m256d window_bound(const Constants& k, _
 // y' = round53(round64(round64(2xy) + ci)), the kernel's roundings done
 // exactly on doubles (see the top of the file); `known` is all ones in the
 // lanes where that is proven, given p = fl(2x * y) and pe = fma(2x, y, -p).
+// With CiKind::large, only for lanes whose quick check failed and whose
+// iterate did not escape: there p is not 0 (else y_q = ci, and the residue
+// is 0), TwoSum of p + ci shrinks to e1 = p - (s - ci) as d_error does for
+// ci - y_q (|p| <= 4, ci a multiple of twice p's ulp), and h is 0 or at least
+// 2^-228 in magnitude, so its grid is a normal number.
+template <CiKind ci_kind>
 inline __attribute__((always_inline)) __m256d exact_y(const Constants& k, __m256d ci, __m256d p, __m256d pe,
                                                       __m256d& known) {
   const __m256d p_grid = _mm256_mul_pd(_mm256_and_pd(p, k.exponent_only), k.grid_64);
   const __m256d pe64 = _mm256_sub_pd(_mm256_add_pd(pe, p_grid), p_grid);  // round64(2xy) = p + pe64
   const __m256d s = _mm256_add_pd(p, ci);
-  const __m256d bv = _mm256_sub_pd(s, p);
-  const __m256d e1 = _mm256_add_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, bv)), _mm256_sub_pd(ci, bv));  // p + ci = s + e1
+  __m256d e1;  // p + ci = s + e1
+  if constexpr (ci_kind == CiKind::large) {
+    e1 = _mm256_sub_pd(p, _mm256_sub_pd(s, ci));
+  } else {
+    const __m256d bv = _mm256_sub_pd(s, p);
+    e1 = _mm256_add_pd(_mm256_sub_pd(p, _mm256_sub_pd(s, bv)), _mm256_sub_pd(ci, bv));
+  }
   const __m256d g = _mm256_add_pd(e1, pe64);
   const __m256d g_exact = _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(g, e1), pe64, _CMP_EQ_OQ),
                                         _mm256_cmp_pd(_mm256_sub_pd(g, pe64), e1, _CMP_EQ_OQ));
@@ -197,18 +210,25 @@ inline __attribute__((always_inline)) __m256d exact_y(const Constants& k, __m256
   const __m256d r_low = _mm256_sub_pd(g, _mm256_sub_pd(h, s));
   const __m256d h_grid = _mm256_mul_pd(_mm256_and_pd(h, k.exponent_only), k.grid_64);
   const __m256d r64 = _mm256_sub_pd(_mm256_add_pd(r_low, h_grid), h_grid);  // R = h + r64
-  const __m256d p_zero = _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_EQ_OQ);
   const __m256d fraction_zero_p = _mm256_castsi256_pd(
       _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(p), k.fraction_bits), k.zero));
   const __m256d fraction_zero_h = _mm256_castsi256_pd(
       _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(h), k.fraction_bits), k.zero));
   const __m256d below_p = _mm256_and_pd(fraction_zero_p, _mm256_cmp_pd(pe, _mm256_setzero_pd(), _CMP_LT_OQ));
-  const __m256d y_exact = _mm256_and_pd(
-      _mm256_and_pd(g_exact, _mm256_cmp_pd(_mm256_and_pd(g, k.abs_mask), _mm256_and_pd(s, k.abs_mask), _CMP_LE_OQ)),
-      _mm256_andnot_pd(_mm256_or_pd(below_p, fraction_zero_h),
-                       _mm256_cmp_pd(_mm256_and_pd(h, k.abs_mask), k.smallest_size, _CMP_GE_OQ)));
-  known = _mm256_or_pd(p_zero, y_exact);
-  return _mm256_blendv_pd(_mm256_add_pd(h, r64), s, p_zero);
+  const __m256d g_fits =
+      _mm256_and_pd(g_exact, _mm256_cmp_pd(_mm256_and_pd(g, k.abs_mask), _mm256_and_pd(s, k.abs_mask), _CMP_LE_OQ));
+  const __m256d y = _mm256_add_pd(h, r64);
+  if constexpr (ci_kind == CiKind::large) {
+    known = _mm256_andnot_pd(_mm256_or_pd(below_p, fraction_zero_h), g_fits);
+    return y;
+  } else {
+    const __m256d p_zero = _mm256_cmp_pd(p, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256d y_exact = _mm256_and_pd(
+        g_fits, _mm256_andnot_pd(_mm256_or_pd(below_p, fraction_zero_h),
+                                 _mm256_cmp_pd(_mm256_and_pd(h, k.abs_mask), k.smallest_size, _CMP_GE_OQ)));
+    known = _mm256_or_pd(p_zero, y_exact);
+    return _mm256_blendv_pd(y, s, p_zero);
+  }
 }
 
 // The lanes of one vector as fall_back takes them: the old x, y and c, and
@@ -241,6 +261,33 @@ inline __attribute__((always_inline)) void fall_back(StepResult& r, int unsure, 
   fall_back(l, unsure, fallbacks);
   r.z.x = _mm256_load_pd(l.nx), r.z.y = _mm256_load_pd(l.ny), r.z.yy = _mm256_load_pd(l.yy);
   r.escaped = _mm256_load_pd(reinterpret_cast<const double*>(l.escaped));
+}
+
+// The lanes of a step that the quick checks left unproven, or that may have
+// escaped: y' by exact_y where its check failed (a set sign in y_check), then
+// the escape test, and the fallback for the lanes still unsure.
+template <CiKind ci_kind>
+inline __attribute__((always_inline)) void settle_unsure(const Constants& k, StepResult& r, const State& z, __m256d cr,
+                                                         __m256d ci, __m256d y_check, int y_unsure, int unsure,
+                                                         int live, int& exact_lanes, int& fallbacks) {
+  if (y_unsure != 0) {
+    exact_lanes += __builtin_popcount(y_unsure);
+    const __m256d x2 = _mm256_add_pd(z.x, z.x);
+    const __m256d p = _mm256_mul_pd(x2, z.y);
+    const __m256d pe = _mm256_fmsub_pd(x2, z.y, p);  // 2xy = p + pe
+    __m256d exact_known;
+    const __m256d y_exact = exact_y<ci_kind>(k, ci, p, pe, exact_known);
+    r.z.y = _mm256_blendv_pd(r.z.y, y_exact, y_check);  // by the sign bits
+    unsure |= y_unsure & ~_mm256_movemask_pd(exact_known);
+    r.z.yy = _mm256_mul_pd(r.z.y, r.z.y);
+  }
+  const __m256d m = _mm256_fmadd_pd(r.z.x, r.z.x, r.z.yy);
+  r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
+  // undecided: not below 4 - 2^-48 (or a NaN) and not above 4 + 2^-48
+  unsure |= _mm256_movemask_pd(_mm256_andnot_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ)));
+  unsure &= live;
+  if (unsure != 0) fall_back(r, unsure, z, cr, ci, fallbacks);
+  r.escaped_lanes = _mm256_movemask_pd(r.escaped) & live;
 }
 
 // One checked iteration of 4 lanes from z, for the constant (cr, ci), with e
@@ -287,30 +334,12 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
     const __m256d room = _mm256_fmsub_pd(half_gap, k.half_gap_left, _mm256_and_pd(residue, k.abs_mask));
     y_check = _mm256_fnmadd_pd(_mm256_and_pd(d, k.abs_mask), k.residue_margin, room);
   }
-  // the escape test, on y_q
+  // The escape test on y_q: a live lane with m below 4 - 2^-48 neither
+  // escapes nor is undecided. The others, and any lane a check left unproven
+  // (y' still, the two roundings of t apart, y too small), take the cold path.
   r.z.yy = _mm256_mul_pd(r.z.y, r.z.y);
-  __m256d m = _mm256_fmadd_pd(r.z.x, r.z.x, r.z.yy);
-  r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
-  // y' where the quick check left it unproven (a set sign), then the lanes any
-  // check left unproven: y' still, m undecided, the two roundings of t apart,
-  // y too small.
-  int y_unsure = _mm256_movemask_pd(y_check) & live;
-  if (__builtin_expect(y_unsure != 0, 0)) {
-    exact_lanes += __builtin_popcount(y_unsure);
-    const __m256d p = _mm256_mul_pd(x2, z.y);
-    const __m256d pe = _mm256_fmsub_pd(x2, z.y, p);  // 2xy = p + pe
-    __m256d exact_known;
-    const __m256d y_exact = exact_y(k, ci, p, pe, exact_known);
-    r.z.y = _mm256_blendv_pd(r.z.y, y_exact, y_check);  // by the sign bits
-    y_unsure &= ~_mm256_movemask_pd(exact_known);
-    r.z.yy = _mm256_mul_pd(r.z.y, r.z.y);
-    m = _mm256_fmadd_pd(r.z.x, r.z.x, r.z.yy);
-    r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
-  }
-  // undecided: not below 4 - 2^-48 (or a NaN) and not above 4 + 2^-48
-  const int undecided =
-      _mm256_movemask_pd(_mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ)) & ~_mm256_movemask_pd(r.escaped);
-  int unsure = undecided | t_apart;
+  const __m256d m = _mm256_fmadd_pd(r.z.x, r.z.x, r.z.yy);
+  int unsure = t_apart;
   if constexpr (ci_kind == CiKind::some_zero || ci_kind == CiKind::all_zero) {
     // 0 < |y| < 2^-500: with b the bits of |y| shifted left by one (the sign
     // dropped), b - 1 below 2^-500's b - 1 as unsigned numbers (b = 0 wraps to
@@ -318,8 +347,12 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
     const __m256i y_twice = _mm256_add_epi64(_mm256_slli_epi64(_mm256_castpd_si256(z.y), 1), k.unsigned_bias);
     unsure |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(k.tiny_y_twice, y_twice)));
   }
-  unsure = (unsure | y_unsure) & live;
-  if (__builtin_expect(unsure != 0, 0)) fall_back(r, unsure, z, cr, ci, fallbacks);
+  const int y_unsure = _mm256_movemask_pd(y_check) & live;
+  const int may_escape = _mm256_movemask_pd(_mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ));
+  r.escaped = _mm256_setzero_pd();
+  r.escaped_lanes = 0;
+  if (__builtin_expect((y_unsure | ((unsure | may_escape) & live)) != 0, 0))
+    settle_unsure<ci_kind>(k, r, z, cr, ci, y_check, y_unsure, unsure, live, exact_lanes, fallbacks);
   return r;
 }
 
@@ -353,6 +386,7 @@ struct Avx2 {
     _mm256_store_pd(reinterpret_cast<double*>(p), mask);
   }
   [[gnu::always_inline]] static int lane_bits(I mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)); }
+  [[gnu::always_inline]] static int escaped_lanes(const StepResult& r) { return r.escaped_lanes; }
   [[gnu::always_inline]] static State state_of(const Constants&, F x, F y) { return ::state_of(x, y); }
   [[gnu::always_inline]] static F first_bound(const Constants& k, const State& z, F cr) {
     return ::first_bound(k, z, cr);

@@ -180,6 +180,7 @@ struct Doubles2 {
   }
   [[gnu::always_inline]] static F where(I mask, F yes, F no) { return select(mask, yes, no); }
   [[gnu::always_inline]] static int lane_bits(I mask) { return static_cast<int>(::lane_bits(mask)); }
+  [[gnu::always_inline]] static int escaped_lanes(const Next2& r) { return lane_bits(r.escaped); }
   [[gnu::always_inline]] static void store_mask(int64_t* p, I mask) { store2(p, mask); }
   using State = State2;
   [[gnu::always_inline]] static State state_of(const Constants&, F x, F y) { return {x, y, x * x, y * y}; }

@@ -19,8 +19,10 @@
 //     iteration that did not escape;
 //   step<ci_kind>(k, z, cr, ci, bound, live, exact_lanes, fallbacks): one
 //     checked iteration, returning the next State as `z` and the mask
-//     `escaped`; only the lanes in the bit mask `live` may fall back. ci_kind
-//     tells what the row's constants allow (CiKind below).
+//     `escaped`, right in the lanes of the bit mask `live`, the only ones
+//     that may fall back; ci_kind tells what the row's constants allow (CiKind
+//     below); escaped_lanes(result): its escaped lanes as bits, right in the
+//     live lanes.
 // Each point's first iteration is done for blocks of points before a lane is
 // given one, so that points escaping at once (or a budget of 1) never take a
 // lane. Then lanes run in windows of window_steps iterations with the counts
@@ -112,7 +114,7 @@ void iterate_checked_windows_until_done(CheckedLanes<W, V>& s, int16_t n, int ta
         const F bound = W::load(&c->t_bound[v * lanes]);
         const auto r = W::template step<ci_kind>(k, z[v], cr, ci, bound, live[v], exact_lanes, fallbacks);
         z[v] = r.z;
-        escaped_at[u][v] = W::lane_bits(r.escaped) & live[v];
+        escaped_at[u][v] = W::escaped_lanes(r) & live[v];
         live[v] &= ~escaped_at[u][v];
       }
     }
