@@ -306,8 +306,9 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   const __m256d td = _mm256_add_pd(_mm256_fmsub_pd(z.x, z.x, z.yy), cr);
   const __m128 t_low = _mm256_cvtpd_ps(_mm256_sub_pd(td, e));
   const __m128 t_high = _mm256_cvtpd_ps(_mm256_add_pd(td, e));
+  // (set in the lanes where they differ, and in bits above the lanes)
   const int t_apart =
-      ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(t_low), _mm_castps_si128(t_high)))) & 0xF;
+      ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(t_low), _mm_castps_si128(t_high))));
   StepResult r;
   r.z.x = _mm256_cvtps_pd(t_low);
   // y'
@@ -347,12 +348,12 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
     const __m256i y_twice = _mm256_add_epi64(_mm256_slli_epi64(_mm256_castpd_si256(z.y), 1), k.unsigned_bias);
     unsure |= _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(k.tiny_y_twice, y_twice)));
   }
-  const int y_unsure = _mm256_movemask_pd(y_check) & live;
+  const int y_unproven = _mm256_movemask_pd(y_check);
   const int may_escape = _mm256_movemask_pd(_mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ));
   r.escaped = _mm256_setzero_pd();
   r.escaped_lanes = 0;
-  if (__builtin_expect((y_unsure | ((unsure | may_escape) & live)) != 0, 0))
-    settle_unsure<ci_kind>(k, r, z, cr, ci, y_check, y_unsure, unsure, live, exact_lanes, fallbacks);
+  if (__builtin_expect(((y_unproven | unsure | may_escape) & live) != 0, 0))
+    settle_unsure<ci_kind>(k, r, z, cr, ci, y_check, y_unproven & live, unsure, live, exact_lanes, fallbacks);
   return r;
 }
 
@@ -373,6 +374,7 @@ struct Avx2 {
   [[gnu::always_inline]] static I is_zero(I v) { return _mm256_cmpeq_epi64(v, _mm256_setzero_si256()); }
   [[gnu::always_inline]] static I greater(I a, I b) { return _mm256_cmpgt_epi64(a, b); }
   [[gnu::always_inline]] static I both(I a, I b) { return _mm256_and_si256(a, b); }
+  [[gnu::always_inline]] static I either(I a, I b) { return _mm256_or_si256(a, b); }
   [[gnu::always_inline]] static I and_not(I a, I b) { return _mm256_andnot_si256(a, b); }
   [[gnu::always_inline]] static I both_equal(F x, F sx, F y, F sy) {
     return _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_castpd_si256(x), _mm256_castpd_si256(sx)),

@@ -174,6 +174,7 @@ struct Doubles2 {
   [[gnu::always_inline]] static I is_zero(I v) { return v == ::splat_bits(0); }
   [[gnu::always_inline]] static I greater(I a, I b) { return a > b; }
   [[gnu::always_inline]] static I both(I a, I b) { return a & b; }
+  [[gnu::always_inline]] static I either(I a, I b) { return a | b; }
   [[gnu::always_inline]] static I and_not(I a, I b) { return ~a & b; }
   [[gnu::always_inline]] static I both_equal(F x, F sx, F y, F sy) {
     return (bits_of(x) == bits_of(sx)) & (bits_of(y) == bits_of(sy));

@@ -6,7 +6,7 @@
 //   load and store of F from and to double*, of I from and to int64_t*;
 //   widen(const float*): lanes floats as doubles (16-byte aligned);
 //   add(I, I); splat_bits(int64_t);
-//   is_zero(I), greater(I, I), both(I, I), and_not(a, b) = b without a:
+//   is_zero(I), greater(I, I), both(I, I), either(I, I), and_not(a, b) = b without a:
 //     masks of all ones or all zeros per lane;
 //   both_equal(x, sx, y, sy): the mask where x and sx, y and sy have the same bits;
 //   where(I mask, F yes, F no), lane by lane; lane_bits(mask): one bit per lane;
@@ -65,6 +65,7 @@ struct alignas(32) CheckedLanes {
   double x[n], y[n];
   double cr[n], ci[n], t_bound[n];
   double saved_x[n], saved_y[n];
+  double recent_x[n], recent_y[n];
   int64_t next_save[n];
   int64_t i[n];
   int64_t done[n];  // -1 when the lane's point has ended or the lane is empty
@@ -148,7 +149,11 @@ void iterate_checked_windows_until_done(CheckedLanes<W, V>& s, int16_t n, int ta
         const F sx = W::load(LANES(saved_x)), sy = W::load(LANES(saved_y));
         const I ns = W::load(LANES(next_save)), count = W::load(LANES(i));
         const I active = W::is_zero(W::load(LANES(done)));
-        const I cycle = W::both(active, W::both_equal(z[v].x, sx, z[v].y, sy));
+        const F rx = W::load(LANES(recent_x)), ry = W::load(LANES(recent_y));
+        const I cycle = W::both(active, W::either(W::both_equal(z[v].x, sx, z[v].y, sy),
+                                                  W::both_equal(z[v].x, rx, z[v].y, ry)));
+        W::store(LANES(recent_x), z[v].x);
+        W::store(LANES(recent_y), z[v].y);
         const I save = W::and_not(W::greater(ns, count), active);
         W::store(LANES(saved_x), W::where(save, z[v].x, sx));
         W::store(LANES(saved_y), W::where(save, z[v].y, sy));
@@ -275,6 +280,7 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
       s.x[j] = x, s.y[j] = y;
       s.cr[j] = row.cr[p], s.ci[j] = row.ci[p];
       s.saved_x[j] = x, s.saved_y[j] = y;
+      s.recent_x[j] = x, s.recent_y[j] = y;
       s.next_save[j] = 2;
       s.i[j] = 1;
       s.done[j] = 0;
@@ -282,7 +288,7 @@ void run_checked_row(const RowInputs& row, uint8_t* bands) {
       ++live;
       return;
     }
-    s.x[j] = s.y[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = 0;
+    s.x[j] = s.y[j] = s.cr[j] = s.ci[j] = s.saved_x[j] = s.saved_y[j] = s.recent_x[j] = s.recent_y[j] = 0;
     s.i[j] = s.next_save[j] = 0;
     s.done[j] = -1;
     s.point[j] = -1;

@@ -29,6 +29,7 @@ struct alignas(32) SwLanes {
   double largest_m[n];              // of the point so far; 0 for an empty lane
   double m[window_steps][n];        // the window's m of each state it starts an iteration from
   int64_t saved_x[n], saved_y[n];   // the bits of a state at an earlier window's end
+  int64_t recent_x[n], recent_y[n]; // the bits of the state at the cycle check before
   int64_t first[n];                 // the window the lane's point started with
   int64_t save_at[n];               // the window after which to save the state next
   int32_t last[n];                  // the window within which the budget ends
@@ -81,7 +82,7 @@ struct SwRow {
   // Gives lane j the row's next point whose first iteration neither escapes
   // nor ends the budget, from that iterate, starting with window `start`, and
   // bands the others on the way; leaves the lane empty (at 0 for ever, which
-  // never escapes nor matches its saved bits) when none is left.
+  // never escapes nor matches its saved or recent bits) when none is left.
   void fill_lane(int j, int32_t start) {
     s.largest_m[j] = 0;
     while (next < row.count) {
@@ -95,8 +96,8 @@ struct SwRow {
       s.y[j] = y;
       s.cr[j] = row.cr[k];
       s.ci[j] = row.ci[k];
-      s.saved_x[j] = bits_of_double(x);
-      s.saved_y[j] = bits_of_double(y);
+      s.saved_x[j] = s.recent_x[j] = bits_of_double(x);
+      s.saved_y[j] = s.recent_y[j] = bits_of_double(y);
       s.first[j] = s.save_at[j] = start;
       s.last[j] = start + (row.iterations - 1 + window_steps - 1) / window_steps - 1;  // iterations - 1 left
       s.point[j] = k;
@@ -105,7 +106,7 @@ struct SwRow {
       return;
     }
     s.x[j] = s.y[j] = s.cr[j] = s.ci[j] = 0;
-    s.saved_x[j] = s.saved_y[j] = -1;
+    s.saved_x[j] = s.saved_y[j] = s.recent_x[j] = s.recent_y[j] = -1;
     s.first[j] = s.save_at[j] = s.last[j] = INT32_MAX;
     s.point[j] = -1;
   }

@@ -63,9 +63,15 @@ void run_sw_windows(SwRow<V, W::lanes>& r) {
       for (int v = 0; v < V; ++v) {
         const I bx = W::bits_of(x[v]), by = W::bits_of(y[v]);
         const I sx = W::load(LANES(saved_x)), sy = W::load(LANES(saved_y));
-        repeated |= W::both_equal(bx, sx, by, sy) << (v * lanes);
+        const I rx = W::load(LANES(recent_x)), ry = W::load(LANES(recent_y));
+        // the state of an earlier save, or of the check before
+        repeated |= (W::both_equal(bx, sx, by, sy) | W::both_equal(bx, rx, by, ry)) << (v * lanes);
         // Saves after windows first, first + 1, first + 3, first + 7, ...
         const I save_at = W::load(LANES(save_at)), first = W::load(LANES(first));
+        // (an empty lane, whose first window never comes, keeps bits no state has)
+        const I running = W::not_greater(first, now);
+        W::store(LANES(recent_x), W::where(running, bx, rx));
+        W::store(LANES(recent_y), W::where(running, by, ry));
         const I save = W::not_greater(save_at, now);
         W::store(LANES(saved_x), W::where(save, bx, sx));
         W::store(LANES(saved_y), W::where(save, by, sy));
