@@ -56,6 +56,7 @@ struct alignas(32) PairLanes {
   int32_t cr64[vectors * lanes], ci64[vectors * lanes];
   int32_t first[vectors * lanes];  // the window the lane's point started with
   int32_t saved[vectors * lanes];  // a state the orbit had at an earlier window's end
+  int32_t recent[vectors * lanes];  // the state at the cycle check before
   int32_t save_at[vectors * lanes];  // the window after which to save the state next
   int32_t record[window_steps + 1][vectors * lanes];  // the state at the window's start and after each iteration
   // Of the window just run, one bit per lane for each iteration k (index k - 1):
@@ -183,7 +184,7 @@ struct PairRow {
       const int k = c.next;
       if (fits(k)) {
         ++c.next;
-        s.w[j] = s.saved[j] = packed.w[k];
+        s.w[j] = s.saved[j] = s.recent[j] = packed.w[k];
         s.cr64[j] = packed.cr64[k];
         s.ci64[j] = packed.ci64[k];
         s.first[j] = start;
@@ -200,7 +201,7 @@ struct PairRow {
                                                       static_cast<uint32_t>(points.ci[k]), 0, iterations));
     }
     s.w[j] = s.cr64[j] = s.ci64[j] = 0;
-    s.saved[j] = -1;  // never matched by the state 0
+    s.saved[j] = s.recent[j] = -1;  // never matched by the state 0
     s.first[j] = s.save_at[j] = s.last[j] = INT32_MAX;
     s.point[j] = -1;
   }
@@ -307,12 +308,16 @@ void run_pair_windows(PairRow& r) {
       for (int v = 0; v < vectors; ++v) {
         const __m256i saved = _mm256_load_si256(LANES(saved));
         const __m256i save_at = _mm256_load_si256(LANES(save_at));
-        const __m256i same = _mm256_cmpeq_epi32(w[v], saved);
+        const __m256i recent = _mm256_load_si256(LANES(recent));
+        // the state of an earlier save, or of the check before
+        const __m256i same = _mm256_or_si256(_mm256_cmpeq_epi32(w[v], saved), _mm256_cmpeq_epi32(w[v], recent));
         repeated |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))))
                     << (v * lanes);
         // Saves after windows first, first + 1, first + 3, first + 7, ...
         const __m256i save = _mm256_xor_si256(_mm256_cmpgt_epi32(save_at, now), _mm256_set1_epi32(-1));
         const __m256i first = _mm256_load_si256(LANES(first));
+        // (an empty lane, whose first window never comes, keeps -1, which its state 0 never matches)
+        _mm256_store_si256(LANES(recent), _mm256_blendv_epi8(w[v], recent, _mm256_cmpgt_epi32(first, now)));
         _mm256_store_si256(LANES(saved), _mm256_blendv_epi8(saved, w[v], save));
         const __m256i doubled = _mm256_sub_epi32(_mm256_add_epi32(now, now), _mm256_sub_epi32(first, _mm256_set1_epi32(1)));
         _mm256_store_si256(LANES(save_at), _mm256_blendv_epi8(save_at, doubled, save));

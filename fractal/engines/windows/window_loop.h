@@ -68,7 +68,7 @@ void run_sw_windows(SwRow<V, W::lanes>& r) {
         repeated |= (W::both_equal(bx, sx, by, sy) | W::both_equal(bx, rx, by, ry)) << (v * lanes);
         // Saves after windows first, first + 1, first + 3, first + 7, ...
         const I save_at = W::load(LANES(save_at)), first = W::load(LANES(first));
-        // (an empty lane, whose first window never comes, keeps bits no state has)
+        // (an empty lane, whose first window never comes, keeps bits its state 0 never matches)
         const I running = W::not_greater(first, now);
         W::store(LANES(recent_x), W::where(running, bx, rx));
         W::store(LANES(recent_y), W::where(running, by, ry));
