@@ -11,6 +11,7 @@ const EngineEntry engine_table[] = {
 #if defined(CPLANE_ARITH_EXTENDED)
     {"checked-portable-2x4", ArithPath::real, checked_portable_row, false},  // cplane without the x87
     {"checked-simd128-4x2", ArithPath::real, checked_simd128_row, false},  // the same with WebAssembly SIMD
+    {"checked-relaxed-4x2", ArithPath::real, checked_relaxed_row, false},  // the same with relaxed SIMD's madd
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
     {"windows-simd128-5x2", ArithPath::real, windows_simd128_row, false},  // cplane-sw with WebAssembly SIMD
@@ -71,7 +72,11 @@ RowEngine fastest_engine(ArithPath path) {
 #else
   if (path == ArithPath::fixed) return scalar_row_1;
 #endif
-#if defined(CPLANE_ARITH_EXTENDED) && defined(__wasm_simd128__)
+#if defined(CPLANE_ARITH_EXTENDED) && defined(__wasm_relaxed_simd__)
+  // relaxed SIMD's multiply-add may round twice on this machine
+  static const bool fused = fused_madd_fuses();
+  return fused ? checked_relaxed_row : checked_simd128_row;
+#elif defined(CPLANE_ARITH_EXTENDED) && defined(__wasm_simd128__)
   return checked_simd128_row;
 #elif defined(CPLANE_ARITH_SOFTWARE) && defined(__wasm_simd128__)
   return windows_simd128_row;

@@ -1,7 +1,8 @@
-// cplane's checked double-precision iteration (the AVX2 lanes and the portable
-// one) against the same iteration in long double, on operands placed at the
-// rounding boundaries its checks guard: t at a midpoint between floats, y' at a
-// midpoint between doubles, m at 4, signed zeros and tiny values.
+// cplane's checked double-precision iteration (the AVX2 lanes, the portable
+// one and the two-lane ones, with and without a fused multiply-add) against the
+// same iteration in long double, on operands placed at the rounding boundaries
+// its checks guard: t at a midpoint between floats, y' at a midpoint between
+// doubles, m at 4, signed zeros and tiny values.
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <gtest/gtest.h>
 
@@ -55,6 +56,8 @@ const Implementation implementations[] = {
     {"Portable", checked_portable_steps, false},
     {"Simd128", checked_simd128_steps, false},
     {"Simd128Windows", checked_simd128_steps_windows, false},
+    {"Relaxed", checked_relaxed_steps, false},
+    {"RelaxedWindows", checked_relaxed_steps_windows, false},
 };
 CheckedSteps checked_steps = nullptr;  // the implementation under test
 
