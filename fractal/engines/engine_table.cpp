@@ -11,7 +11,7 @@ const EngineEntry engine_table[] = {
 #if defined(CPLANE_ARITH_EXTENDED)
     {"checked-portable-2x4", ArithPath::real, checked_portable_row, false},  // cplane without the x87
     {"checked-simd128-4x2", ArithPath::real, checked_simd128_row, false},  // the same with WebAssembly SIMD
-    {"checked-relaxed-4x2", ArithPath::real, checked_relaxed_row, false},  // the same with relaxed SIMD's madd
+    {"checked-relaxed-2x2", ArithPath::real, checked_relaxed_row, false},  // the same with relaxed SIMD's madd
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
     {"windows-simd128-5x2", ArithPath::real, windows_simd128_row, false},  // cplane-sw with WebAssembly SIMD

@@ -6,8 +6,9 @@
 // residue 2xy + ci - y_q from one more fused operation and TwoSum, and the
 // margins of its half gap q and of |ci - y_q|. t, its bounds, the exact
 // emulation of y' and the fallback are those of the engine without it
-// (checked_simd128_engine.cpp, checked_lanes2.h), and so is the driver: four
-// vectors, eight lanes.
+// (checked_simd128_engine.cpp, checked_lanes2.h), and so is the driver, here
+// with two vectors, four lanes: under V8 on x86-64 two were faster than three
+// or four on the cusp, the boundary and the whole set (bench/README.md).
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,10 @@
 
 namespace {
 
-constexpr int vectors = 4;
+constexpr int vectors = 2;
+
+// -|v|, by setting the sign bit
+inline f64x2 minus_abs_of(f64x2 v) { return doubles_of(bits_of(v) | splat_bits(INT64_MIN)); }
 
 // y' and whether it is proven, as the AVX2 engine's quick check gives them.
 struct QuickY {
@@ -39,7 +43,7 @@ inline QuickY quick_y(f64x2 x2, f64x2 y, f64x2 ci) {
   const f64x2 gap_left = splat(0x1.ffbffffcp-1);
   if constexpr (ci_kind == CiKind::all_zero) {
     const f64x2 residue = fused_madd(x2, y, -r.y);  // 2xy - y_q, exact
-    r.sure = fused_madd(half_gap, gap_left, -abs_of(residue)) >= splat(0);
+    r.sure = fused_madd(half_gap, gap_left, minus_abs_of(residue)) >= splat(0);
   } else {
     // ci - y_q = d + d_error (TwoSum; where every |ci| >= 2^-25, Fast2Sum's
     // d_error = -(y_q + (d - ci)) is exact), and 2xy + ci - y_q = fl(2xy + d) + d_error
@@ -52,9 +56,9 @@ inline QuickY quick_y(f64x2 x2, f64x2 y, f64x2 ci) {
       const f64x2 d_error = (ci - (d - from_ci)) - (r.y + from_ci);
       residue = fused_madd(x2, y, d) + d_error;
     }
-    const f64x2 room = fused_madd(half_gap, gap_left, -abs_of(residue));
+    const f64x2 room = fused_madd(half_gap, gap_left, minus_abs_of(residue));
     // c = 2^-64 (1 + 2^-20): room - |d| c, rounded once
-    r.sure = fused_madd(-abs_of(d), splat(0x1.00001p-64), room) >= splat(0);
+    r.sure = fused_madd(abs_of(d), splat(-0x1.00001p-64), room) >= splat(0);
   }
   return r;
 }
