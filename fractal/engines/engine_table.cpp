@@ -11,7 +11,10 @@ const EngineEntry engine_table[] = {
 #if defined(CPLANE_ARITH_EXTENDED)
     {"checked-portable-2x4", ArithPath::real, checked_portable_row, false},  // cplane without the x87
     {"checked-simd128-4x2", ArithPath::real, checked_simd128_row, false},  // the same with WebAssembly SIMD
-    {"checked-relaxed-2x2", ArithPath::real, checked_relaxed_row, false},  // the same with relaxed SIMD's madd
+#if !defined(__wasm__) || defined(__wasm_relaxed_simd__)
+    // the same with relaxed SIMD's multiply-add (natively the C library's fma, for the tests)
+    {"checked-relaxed-2x2", ArithPath::real, checked_relaxed_row, false},
+#endif
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
     {"windows-simd128-5x2", ArithPath::real, windows_simd128_row, false},  // cplane-sw with WebAssembly SIMD

@@ -63,19 +63,20 @@ inline QuickY quick_y(f64x2 x2, f64x2 y, f64x2 ci) {
   return r;
 }
 
-// One checked iteration of two lanes: t as the engine without fused
-// operations takes it, y' by quick_y, by exact_y where that left it unproven,
+// One checked iteration of two lanes: t checked as the AVX2 engine checks it,
+// with the bounds of the engine without fused operations, y' by quick_y, by exact_y where that left it unproven,
 // the extended type where that fails too or anything else is unproven. Only
 // the lanes in `live` (a bit mask) may fall back.
 template <CiKind ci_kind>
 inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live, int& exact_lanes,
                           int& fallbacks) {
   const f64x2 x = z.x, y = z.y;
-  const f64x2 td = (z.xx - z.yy) + cr;
-  // (the floats compared as the doubles they widen to, which is exact)
+  const f64x2 td = fused_madd(x, x, -z.yy) + cr;  // x*x is exact: (xx - yy) + cr
+  // both roundings the same float, bit for bit (-0 is not +0), compared as
+  // the doubles they widen to
   const f64x2 t_low = rounded_to_float(td - e);
   const f64x2 t_high = rounded_to_float(td + e);
-  const i64x2 t_sure = (t_low == t_high) & ((t_low != splat(0)) | (e == splat(0)));
+  const i64x2 t_sure = bits_of(t_low) == bits_of(t_high);
   const f64x2 x2 = x + x;
   const QuickY q = quick_y<ci_kind>(x2, y, ci);
   f64x2 ny = q.y;
@@ -94,8 +95,9 @@ inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live
     const f64x2 y_abs = abs_of(y);
     operands = (y_abs == splat(0)) | (y_abs >= splat(0x1p-500));
   }
+  // (xx is left to the compiler to drop: nothing here reads it)
   Next2 next{{t_low, ny, t_low * t_low, ny * ny}, {}};
-  const f64x2 m = next.z.xx + next.z.yy;
+  const f64x2 m = fused_madd(t_low, t_low, next.z.yy);  // t*t is exact: xx + yy
   next.escaped = m > splat(4.0 + 0x1p-48);
   const i64x2 decided = next.escaped | (m < splat(4.0 - 0x1p-48));
   const int unsure = ~lane_bits(t_sure & y_sure & operands & decided) & live;
@@ -106,6 +108,10 @@ inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live
 
 // The checked driver's vector type (checked_windows.h) with the fused step.
 struct FusedDoubles2 : Doubles2Base {
+  // first_bound's value, without xx
+  [[gnu::always_inline]] static F first_bound(const Constants&, const State& z, F cr) {
+    return fused_madd(z.x, z.x, z.yy) * splat(0x1p-50) + abs_of(cr) * splat(0x1p-50);
+  }
   template <CiKind ci_kind>
   [[gnu::always_inline]] static Next2 step(const Constants&, const State& z, F cr, F ci, F bound, int live,
                                            int& exact_lanes, int& fallbacks) {
