@@ -146,7 +146,9 @@ void steps(const double* x, const double* y, const double* cr, const double* ci,
     const f64x2 vcr = load2(&cr[k]);
     const State2 z{vx, vy, vx * vx, vy * vy};
     const i64x2 inside = z.xx + z.yy <= splat(4.0 + 0x1p-48);
-    const f64x2 bound = window && lane_bits(inside) == (1 << width) - 1 ? window_bound(vcr) : first_bound(z, vcr);
+    const FusedDoubles2::Constants none;
+    const f64x2 bound = window && lane_bits(inside) == (1 << width) - 1 ? FusedDoubles2::window_bound(none, vcr)
+                                                                       : FusedDoubles2::first_bound(none, z, vcr);
     const Next2 r = checked_step<ci_kind>(z, vcr, load2(&ci[k]), bound, (1 << width) - 1, exact_lanes, fallbacks);
     for (int l = 0; l < width; ++l) {
       t[k + l] = static_cast<float>(r.z.x[l]);
