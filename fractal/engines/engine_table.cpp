@@ -61,6 +61,8 @@ const EngineEntry* engines_end() { return engine_table + sizeof engine_table / s
 // doubles in portable code, about 100 times faster than the software type's
 // four lanes; with the x87 but without AVX2 the coprocessor's four lanes stay,
 // 2.5x faster than the portable doubles (measured on a Zen 1, bench/README.md).
+// With relaxed SIMD the checked doubles take its multiply-add where this
+// machine fuses it, in about 0.55 of the time of the engine without it (V8).
 RowEngine fastest_engine(ArithPath path) {
   if (simd_off) return per_point_engine;
 #if defined(__x86_64__)
