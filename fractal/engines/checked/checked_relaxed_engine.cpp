@@ -4,11 +4,13 @@
 // fuses). The AVX2 engine's y' check on two lanes (checked_engine_avx2.cpp,
 // whose opening comment proves it): the quick y_q = fma(2x, y, ci), the
 // residue 2xy + ci - y_q from one more fused operation and TwoSum, and the
-// margins of its half gap q and of |ci - y_q|. t, its bounds, the exact
-// emulation of y' and the fallback are those of the engine without it
-// (checked_simd128_engine.cpp, checked_lanes2.h), and so is the driver, here
-// with two vectors, four lanes: under V8 on x86-64 two were faster than three
-// or four on the cusp, the boundary and the whole set (bench/README.md).
+// margins of its half gap q and of |ci - y_q|; and its check of t, the two
+// roundings to float of td -+ e compared bit for bit. The bounds e of t's
+// error, the exact emulation of y' and the fallback are those of the engine
+// without fused operations (checked_simd128_engine.cpp, checked_lanes2.h), and
+// so is the driver, here with two vectors, four lanes: under V8 on x86-64 two
+// were faster than three or four on the cusp and the boundary rows, and level
+// on the whole set (bench/README.md).
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <cmath>
 #include <cstdint>
@@ -63,10 +65,10 @@ inline QuickY quick_y(f64x2 x2, f64x2 y, f64x2 ci) {
   return r;
 }
 
-// One checked iteration of two lanes: t checked as the AVX2 engine checks it,
-// with the bounds of the engine without fused operations, y' by quick_y, by exact_y where that left it unproven,
-// the extended type where that fails too or anything else is unproven. Only
-// the lanes in `live` (a bit mask) may fall back.
+// One checked iteration of two lanes: t checked as the AVX2 engine checks it
+// (with e from first_bound or window_bound), y' by quick_y, by exact_y where
+// that left it unproven, the extended type where that fails too or anything
+// else is unproven. Only the lanes in `live` (a bit mask) may fall back.
 template <CiKind ci_kind>
 inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live, int& exact_lanes,
                           int& fallbacks) {
