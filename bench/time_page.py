@@ -107,10 +107,17 @@ def load():
     return "%.1f" % os.getloadavg()[0]
 
 
+def loaded_module(site, program):
+    """The module Chromium's page of `program` loads: with relaxed SIMD where the site has one, else with SIMD."""
+    relaxed = program + "-relaxed"
+    return relaxed if os.path.exists(os.path.join(site, relaxed + ".wasm")) else program
+
+
 def transfer_bytes(site, program):
-    """The gzipped bytes of the files the page of `program` loads (with SIMD, and its row workers)."""
-    names = ["index.html", "page.js", "page.css", "row_worker.js", program + ".js", program + ".wasm",
-             "rows-%s.js" % program, "rows-%s.wasm" % program]
+    """The gzipped bytes of the files the page of `program` loads (its module and its row workers')."""
+    module = loaded_module(site, program)
+    names = ["index.html", "page.js", "page.css", "row_worker.js", module + ".js", module + ".wasm",
+             "rows-%s.js" % module, "rows-%s.wasm" % module]
     total = 0
     for name in names:
         with open(os.path.join(site, name), "rb") as f:
@@ -151,7 +158,8 @@ def main():
         for program in PROGRAMS:
             menus = first_menus(url, tempfile.mkdtemp(prefix="cplane-bench-"), program, args.threads, args.repeat)
             print(f"{program:10} first menu {statistics.median(menus):6.0f} ms (spread {max(menus) - min(menus):.0f}); "
-                  f"transfer {transfer_bytes(args.site, program) / 1000:.0f} KB gzipped; load {load()}", flush=True)
+                  f"transfer {transfer_bytes(args.site, program) / 1000:.0f} KB gzipped "
+                  f"({loaded_module(args.site, program)}); load {load()}", flush=True)
     print()
     print(f"{'view':20} {'program':10} {'page s':>8} {'spread':>6} {'native s':>8} {'spread':>6} {'page/native':>11}"
           f" {'frame gap':>9} {'task':>5} {'load':>5}")

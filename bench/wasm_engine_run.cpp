@@ -1,7 +1,8 @@
 // The row engines of a WebAssembly build timed alone, one after the other on
 // the same rows, for runs under Node: a view's rows of 640 points (z = 0),
 // centred on (centre, 0) with the given range across, at the given budget.
-// Prints each engine's time and a digest of its bands, which must agree.
+// Prints each engine's time and a digest of its bands, which must agree (and
+// in a build with relaxed SIMD whether its multiply-add fuses here).
 //
 // usage: node cplane-engines-RULE.js [ENGINE|all] [ROWS] [CENTRE] [RANGE] [BUDGET]
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fractal/engines/portable_engines.h"
 #include "fractal/engines/row_engine.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
   constexpr int width = 640;
   std::vector<float> zr(width, 0.0f), zi(width, 0.0f), cr(width), ci(width);
   for (int k = 0; k < width; ++k) cr[k] = static_cast<float>(centre - range / 2 + range * k / width);
+#if defined(CPLANE_ARITH_EXTENDED) && defined(__wasm_relaxed_simd__)
+  std::printf("relaxed SIMD's multiply-add %s\n", fused_madd_fuses() ? "fuses" : "does not fuse");
+#endif
   for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
     if (e->path != ArithPath::real || (std::strcmp(only, "all") != 0 && std::strcmp(only, e->name) != 0)) continue;
     std::vector<uint8_t> bands(width);

@@ -47,17 +47,37 @@ set(row_worker_link_options
   -sTOTAL_STACK=262144 -sINITIAL_MEMORY=2097152 -sALLOW_MEMORY_GROWTH
   -sEXPORTED_FUNCTIONS=_cplane_rows_view,_cplane_rows_compute,_cplane_rows_bands)
 
+# LLVM 14 emits relaxed SIMD's f64x2 fused multiply-add with the prototype's
+# opcode; after the link the module gets the one browsers run
+# (scripts/patch-relaxed-madd, which checks that it rewrites only that
+# instruction and needs binaryen's wasm-dis).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(WASM_DIS wasm-dis REQUIRED)
+function(cplane_patch_relaxed_madd target)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/patch-relaxed-madd
+                             $<TARGET_FILE_DIR:${target}>/${target}.wasm
+                     VERBATIM)
+endfunction()
+
 # Each program twice: compiled for WebAssembly SIMD, which the real-path engines
 # on pairs of doubles use, and without it ("-nosimd") for a browser that lacks
-# it; the page chooses by feature detection. With each, its row workers' engine
-# module ("rows-" before the program's name).
-foreach(variant simd nosimd)
+# it; cplane a third time with relaxed SIMD ("-relaxed"), whose fused
+# multiply-add its checked engine uses where the machine fuses it. The page
+# chooses by feature detection. With each, its row workers' engine module
+# ("rows-" before the program's name).
+foreach(variant simd nosimd relaxed)
+  set(programs cplane cplane-sw)
   if(variant STREQUAL simd)
     set(simd_options -msimd128)
     set(suffix "")
-  else()
+  elseif(variant STREQUAL nosimd)
     set(simd_options)
     set(suffix "-nosimd")
+  else()
+    set(simd_options -msimd128 -mrelaxed-simd)
+    set(suffix "-relaxed")
+    set(programs cplane)
   endif()
   # The emulated PC without its PNG writer, which the page replaces.
   add_library(cplane_pc${suffix} STATIC ${WEB_PC_SOURCES} ${WEB_PRESENTATION_SOURCES} ${WEB_SCREEN_PAINT_SOURCES}
@@ -65,7 +85,7 @@ foreach(variant simd nosimd)
   target_include_directories(cplane_pc${suffix} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(cplane_pc${suffix} PUBLIC ${simd_options})
 
-  foreach(program cplane cplane-sw)
+  foreach(program ${programs})
     if(program STREQUAL cplane)
       set(rule x87)
       set(rule_definitions CPLANE_ARITH_EXTENDED=1 CPLANE_SOFT_EXTENDED=1)
@@ -87,13 +107,20 @@ foreach(variant simd nosimd)
     target_link_libraries(rows-${program}${suffix} PRIVATE ${lib})
     target_link_options(rows-${program}${suffix} PRIVATE ${row_worker_link_options})
     set_target_properties(rows-${program}${suffix} PROPERTIES SUFFIX ".js")
+    if(variant STREQUAL relaxed)
+      foreach(module ${program}${suffix} rows-${program}${suffix})
+        cplane_patch_relaxed_madd(${module})
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 
-# The row engines alone under Node, for timing them (bench/wasm_engine_run.cpp).
-foreach(rule x87 sw)
+# The row engines alone under Node, for timing them (bench/wasm_engine_run.cpp);
+# the relaxed build's needs node --experimental-wasm-relaxed-simd.
+foreach(rule x87 sw x87-relaxed)
   add_executable(cplane-engines-${rule} ${CMAKE_SOURCE_DIR}/bench/wasm_engine_run.cpp)
   target_link_libraries(cplane-engines-${rule} PRIVATE cplane_${rule})
   target_link_options(cplane-engines-${rule} PRIVATE -sALLOW_MEMORY_GROWTH -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
   set_target_properties(cplane-engines-${rule} PROPERTIES SUFFIX ".js")
 endforeach()
+cplane_patch_relaxed_madd(cplane-engines-x87-relaxed)

@@ -2,7 +2,9 @@
 // program chosen by ?program=cplane|cplane-sw (&arg=1 for its first argument,
 // &hercules=white|green|amber for the phosphor of Hercules dots, &threads=N for
 // the threads computing rows, &simd=off for the module built without
-// WebAssembly SIMD, which a browser without SIMD gets anyway, &keys=SCRIPT for
+// WebAssembly SIMD, which a browser without SIMD gets anyway, &relaxed=off for
+// cplane's module with SIMD but without relaxed SIMD, which a browser without
+// relaxed SIMD gets anyway, &keys=SCRIPT for
 // keys in the CPLANE_KEYS notation that the program types first),
 // shows the PC's monitor on the canvas, types the keys pressed on it (and the
 // on-screen keys), downloads the screen prints, brings in the files the
@@ -12,7 +14,7 @@
 // (for a key or a typed line), "file" (asking for a file the program opens:
 // a file input, answered through the file chooser) or "ended";
 // dataset.status the exit status; dataset.module the program's module
-// (cplane, cplane-nosimd, ...) and dataset.workers the number of row workers;
+// (cplane, cplane-relaxed, cplane-nosimd, ...) and dataset.workers the number of row workers;
 // window.cplaneText() the text screen as an
 // array of 25 lines (trailing blanks removed, as a text print has them);
 // window.cplaneAddFile(name, bytes) gives the page a file as a drop does.
@@ -26,8 +28,10 @@ const arg = params.get('arg');
 const programArguments = arg !== null ? [arg] : [];
 const hercules = params.get('hercules');  // the phosphor, as CPLANE_HERCULES_COLOUR sets it
 // The page's own settings, which a link to a view keeps: the phosphor, the
-// threads and the module without SIMD where the page was opened with them.
-const keptSettings = { hercules, threads: params.get('threads'), simd: params.get('simd') === 'off' ? 'off' : null };
+// threads and the module without SIMD or relaxed SIMD where the page was opened
+// with them.
+const off = name => (params.get(name) === 'off' ? 'off' : null);
+const keptSettings = { hercules, threads: params.get('threads'), simd: off('simd'), relaxed: off('relaxed') };
 // The link's keys, typed by the program started with the page (not after "Start again").
 let linkKeys = params.get('keys');
 
@@ -35,8 +39,14 @@ let linkKeys = params.get('keys');
 // valid only where the browser has WebAssembly SIMD.
 const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
   10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+// One that returns f64x2.relaxed_madd of three vectors (each i32.const 0,
+// i8x16.splat): valid only where the browser has relaxed SIMD.
+const relaxedProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+  10, 19, 1, 17, 0, 65, 0, 253, 15, 65, 0, 253, 15, 65, 0, 253, 15, 253, 135, 2, 11]);
 const simd = params.get('simd') !== 'off' && WebAssembly.validate(simdProbe);
-const moduleName = simd ? program : `${program}-nosimd`;
+// Only cplane has a module with relaxed SIMD (its checked engine's fused multiply-add).
+const relaxed = simd && program === 'cplane' && params.get('relaxed') !== 'off' && WebAssembly.validate(relaxedProbe);
+const moduleName = relaxed ? `${program}-relaxed` : simd ? program : `${program}-nosimd`;
 document.body.dataset.module = moduleName;
 // The row workers, started once the program has had its first turn (so as not
 // to hold up the first menu), or at its first picture if that comes first.

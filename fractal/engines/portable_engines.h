@@ -16,6 +16,13 @@ void checked_portable_row(const RowInputs& row, uint8_t* bands);
 // The same on vectors of two doubles, eight points in flight: for WebAssembly
 // SIMD, and natively for the tests.
 void checked_simd128_row(const RowInputs& row, uint8_t* bands);
+// The same with the AVX2 engine's cheaper check of y', on a fused multiply-add
+// (WebAssembly relaxed SIMD's, natively the C library's), to be chosen only
+// where fused_madd_fuses().
+void checked_relaxed_row(const RowInputs& row, uint8_t* bands);
+// Whether this machine's two-lane multiply-add rounds once (relaxed SIMD lets
+// it round twice); always so natively.
+bool fused_madd_fuses();
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)
 // cplane-sw's real path on vectors of two doubles, ten points in flight: for

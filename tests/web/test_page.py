@@ -172,6 +172,11 @@ WORKERS = {"1": "0", "3": "3"}
 WITHOUT_SIMD = {"CGA 4, cyan set", "EGA 14, typed budget, off-centre", "VGA 18, blue set, Julia",
                 "fixed point, EGA 13", "cross-hair re-centring, VGA", "where cplane and cplane-sw differ",
                 "stop with S, VGA", "link to a re-centred view"}
+# cplane's views of the real path on the page's own thread and with workers
+# load its module with relaxed SIMD (where the browser has it, as Chromium
+# does); these also run on its module with SIMD alone.
+WITHOUT_RELAXED = {"VGA 18, blue set, Julia", "where cplane and cplane-sw differ", "stop with S, VGA",
+                   "link to a re-centred view"}
 
 # A browser whose WebAssembly has no SIMD: the feature probe fails.
 NO_SIMD_BROWSER = "WebAssembly.validate = () => false;"
@@ -183,7 +188,7 @@ LOADING = [
     # The rows are computed on the page's thread instead.
     ("row engines that cannot be loaded", ref.SW, {"threads": "3"}, None, "**/rows-cplane-sw.wasm",
      dialogue("F7", "F5", 64, "J", JULIA) + [PRINT]),
-    ("a program module that cannot be loaded", ref.X87, {}, None, "**/cplane.wasm", None),
+    ("a program module that cannot be loaded", ref.X87, {}, None, "**/cplane-relaxed.wasm", None),
     ("a program module that cannot be loaded, no SIMD", ref.SW, {}, NO_SIMD_BROWSER, "**/cplane-sw-nosimd.wasm",
      None),
 ]
@@ -424,20 +429,23 @@ def compare_stop(result, directory, what):
              "%s: %d rows equal the native picture, then the rest is not cleared" % (what, drawn))
 
 
-def page_settings(name):
+def page_settings(name, program):
     """The page settings each run of the row `name` is played with, by their label."""
     settings = [("threads=" + t, {"threads": t}) for t in THREADS]
     if name in WITHOUT_SIMD:
         settings.append(("simd=off", {"threads": "3", "simd": "off"}))
+    if name in WITHOUT_RELAXED and program == ref.X87:
+        settings.append(("relaxed=off", {"threads": "3", "relaxed": "off"}))
     return settings
 
 
 def check_started(result, program, query, init, what):
     """The page loaded the module its settings call for, with that many row workers."""
     without_simd = query.get("simd") == "off" or init == NO_SIMD_BROWSER
-    module = PROGRAM_NAMES[program] + ("-nosimd" if without_simd else "")
+    relaxed = program == ref.X87 and not without_simd and query.get("relaxed") != "off"
+    module = PROGRAM_NAMES[program] + ("-nosimd" if without_simd else "-relaxed" if relaxed else "")
     ec.check(result["module"] == module, "%s: the page loaded %s, not %s" % (what, result["module"], module))
-    # A link keeps the page's thread count and its module without SIMD.
+    # A link keeps the page's thread count and its module without SIMD or relaxed SIMD.
     workers = WORKERS.get(query.get("threads"))
     if workers is not None:
         ec.check(result["workers"] == workers, "%s: %s row workers, not %s" % (what, result["workers"], workers))
@@ -456,10 +464,10 @@ def check_not_started(result, program, what):
 
 def check_links(name, result, natives, page_query, what):
     """The links the page went to name the program and type the keys of the view's print,
-    and keep the page's settings of threads and SIMD."""
+    and keep the page's settings of threads, SIMD and relaxed SIMD."""
     for link in result["links"]:
         query = urllib.parse.parse_qs(urllib.parse.urlsplit(link).query)
-        for setting in ("threads", "simd"):
+        for setting in ("threads", "simd", "relaxed"):
             ec.check(query.get(setting, [None])[0] == page_query.get(setting),
                      "%s: the link %s, the page's %s=%s" % (what, link, setting, page_query.get(setting)))
         prints = [p for p in result["prints"] if p["name"].endswith(".png")]
@@ -520,7 +528,7 @@ def main():
                 step[1] = palette
             if step[0] == "add-file":
                 step[2] = palette
-        settings = page_settings(name) if loading is None else [("", loading[0])]
+        settings = page_settings(name, program) if loading is None else [("", loading[0])]
         for label, query in settings:
             rid = run_id(name, program) + ("-" + label.replace("=", "-") if label else "")
             what = "%s [%s%s]" % (name, PROGRAM_NAMES[program], ", " + label if label else "")

@@ -144,4 +144,9 @@ void checked_simd128_steps(const double* x, const double* y, const double* cr, c
                            double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 void checked_simd128_steps_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                    double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
+// The same by the engine on two lanes with a fused multiply-add.
+void checked_relaxed_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
+                          double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
+void checked_relaxed_steps_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
+                                  double* ny, bool* escaped, int& fallbacks, int& exact_lanes);
 #endif

@@ -57,4 +57,16 @@ inline f64x2 larger_else(f64x2 a, f64x2 b) { return select(a > b, a, b); }
 inline uint32_t lane_bits(i64x2 mask) { return (mask[0] != 0 ? 1u : 0u) | (mask[1] != 0 ? 2u : 0u); }
 #endif
 
+// a * b + c rounded once, lane by lane: with WebAssembly relaxed SIMD its
+// f64x2.relaxed_madd, which a machine may run fused or not, so that a caller
+// uses it only where fused_madd_fuses() showed it fused; elsewhere the C
+// library's fma, always fused (natively, for the tests).
+#if defined(__wasm_relaxed_simd__)
+inline f64x2 fused_madd(f64x2 a, f64x2 b, f64x2 c) { return __builtin_wasm_fma_f64x2(a, b, c); }
+#else
+inline f64x2 fused_madd(f64x2 a, f64x2 b, f64x2 c) {
+  return f64x2{__builtin_fma(a[0], b[0], c[0]), __builtin_fma(a[1], b[1], c[1])};
+}
+#endif
+
 }  // namespace

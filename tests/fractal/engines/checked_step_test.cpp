@@ -1,7 +1,8 @@
-// cplane's checked double-precision iteration (the AVX2 lanes and the portable
-// one) against the same iteration in long double, on operands placed at the
-// rounding boundaries its checks guard: t at a midpoint between floats, y' at a
-// midpoint between doubles, m at 4, signed zeros and tiny values.
+// cplane's checked double-precision iteration (the AVX2 lanes, the portable
+// one and the two-lane ones, with and without a fused multiply-add) against the
+// same iteration in long double, on operands placed at the rounding boundaries
+// its checks guard: t at a midpoint between floats, y' at a midpoint between
+// doubles, m at 4, signed zeros and tiny values.
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <gtest/gtest.h>
 
@@ -55,6 +56,8 @@ const Implementation implementations[] = {
     {"Portable", checked_portable_steps, false},
     {"Simd128", checked_simd128_steps, false},
     {"Simd128Windows", checked_simd128_steps_windows, false},
+    {"Relaxed", checked_relaxed_steps, false},
+    {"RelaxedWindows", checked_relaxed_steps_windows, false},
 };
 CheckedSteps checked_steps = nullptr;  // the implementation under test
 
@@ -296,6 +299,35 @@ TEST_P(CheckedStep, YQuickCheckMarginWhereTheProductDominates) {
   }
   EXPECT_GT(differing, 3000);
   expect_extended_results(all, "2xy and ci cancelling");
+}
+
+// y_q a power of two 2^E with v = 2xy + ci just above the midpoint below it,
+// by less than 2^(E-65): there the gap below y_q is half the gap above, and
+// the quick check must measure its margin from the gap below. With ci a
+// small float (about -2^(E-50), its bits below 2xy's 64-bit grid) the
+// kernel's first rounding of 2xy in [2^E, 2^(E+1)), by up to 2^(E-64), often
+// takes w = round64(2xy) + ci far enough below the midpoint for the double
+// below 2^E. 2xy is drawn (x a float, y the target over 2x) until it lands.
+TEST_P(CheckedStep, YJustAboveTheMidpointBelowAPowerOfTwo) {
+  std::vector<Operands> all;
+  int below = 0;
+  while (all.size() < 400) {
+    const double x = random_float(0.5, 1);
+    const double ci = -static_cast<double>(random_float(1, 2)) * 0x1p-50;
+    const double y = (1 - 0x1p-54 - ci) / (2 * x);
+    const double p = 2 * x * y, pe = std::fma(2 * x, y, -p);
+    // v - (1 - 2^-54), exact in long double
+    const long double above_mid = ((static_cast<long double>(p - 1) + ci) + 0x1p-54L) + pe;
+    if (!(above_mid > 0 && above_mid < 0x1p-65L)) continue;
+    const int scale = static_cast<int>(rng() % 9) - 4;
+    const double sign = all.size() % 2 ? 1.0 : -1.0;
+    const Operands o{x, sign * std::ldexp(y, scale), 0.0, sign * std::ldexp(ci, scale)};
+    ASSERT_EQ(std::fma(2 * o.x, o.y, o.ci), sign * std::ldexp(1.0, scale));
+    below += std::fabs(extended_iteration(o).ny) < std::ldexp(1.0, scale);
+    all.push_back(o);
+  }
+  EXPECT_GT(below, 40);  // the cases are what they claim to be
+  expect_extended_results(all, "y_q a power of two, v above the midpoint below it");
 }
 
 // Operands with few significant bits, as in an orbit's first iterations, where

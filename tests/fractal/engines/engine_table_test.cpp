@@ -39,7 +39,7 @@ TEST_P(EngineTable, TheFirstEngineOfThePathIsThePerPointKernel) {
 // table entry says the processor has AVX2, so the label's instruction set and
 // the entry's flag must agree.
 TEST_P(EngineTable, LabelsNameFamilyInstructionSetAndLanes) {
-  const std::regex scheme("(checked|windows|fixed|scalar)-(avx2|simd128|portable)-[0-9]+(x[0-9]+)?");
+  const std::regex scheme("(checked|windows|fixed|scalar)-(avx2|simd128|relaxed|portable)-[0-9]+(x[0-9]+)?");
   for (const EngineEntry* e = engines_begin(); e != engines_end(); ++e) {
     if (e->path != GetParam() || e->run == per_point_engine) continue;
     std::cmatch m;
