@@ -18,13 +18,21 @@ constexpr int width = 2;
 inline i64x2 fraction_zero(f64x2 v) { return (bits_of(v) & splat_bits(0x000FFFFFFFFFFFFF)) == splat_bits(0); }
 
 // checked_double::exact_y on two lanes; `known` marks the lanes it proved.
+// With CiKind::large, only for live lanes whose quick check failed, as the
+// AVX2 engine's exact_y takes them: p is not 0, p + ci's error is
+// p - (s - ci), and h is 0 or at least 2^-228 in magnitude.
+template <CiKind ci_kind = CiKind::some_zero>
 inline f64x2 exact_y(f64x2 ci, f64x2 p, f64x2 pe, i64x2& known) {
-  const i64x2 p_zero = p == splat(0);
   const f64x2 p_grid = exponent_of(p) * splat(0x1.8p-11);
   const f64x2 pe64 = (pe + p_grid) - p_grid;
   const f64x2 s = p + ci;
-  const f64x2 bv = s - p;
-  const f64x2 e1 = (p - (s - bv)) + (ci - bv);
+  f64x2 e1;
+  if constexpr (ci_kind == CiKind::large) {
+    e1 = p - (s - ci);
+  } else {
+    const f64x2 bv = s - p;
+    e1 = (p - (s - bv)) + (ci - bv);
+  }
   const f64x2 g = e1 + pe64;
   const i64x2 g_exact = (g - e1 == pe64) & (g - pe64 == e1);
   const f64x2 h = s + g;
@@ -32,10 +40,16 @@ inline f64x2 exact_y(f64x2 ci, f64x2 p, f64x2 pe, i64x2& known) {
   const f64x2 h_grid = exponent_of(h) * splat(0x1.8p-11);
   const f64x2 r64 = (r + h_grid) - h_grid;
   const i64x2 below_p = fraction_zero(p) & (pe < splat(0));
-  const i64x2 proven =
-      g_exact & (abs_of(g) <= abs_of(s)) & ~below_p & ~fraction_zero(h) & (abs_of(h) >= splat(0x1p-900));
-  known = p_zero | proven;
-  return select(p_zero, s, h + r64);  // where 2xy is a signed zero, the kernel's own addition
+  if constexpr (ci_kind == CiKind::large) {
+    known = g_exact & (abs_of(g) <= abs_of(s)) & ~below_p & ~fraction_zero(h);
+    return h + r64;
+  } else {
+    const i64x2 p_zero = p == splat(0);
+    const i64x2 proven =
+        g_exact & (abs_of(g) <= abs_of(s)) & ~below_p & ~fraction_zero(h) & (abs_of(h) >= splat(0x1p-900));
+    known = p_zero | proven;
+    return select(p_zero, s, h + r64);  // where 2xy is a signed zero, the kernel's own addition
+  }
 }
 
 // A lane's iterate: x (a float value), y and their squares (x*x exact).

@@ -68,7 +68,10 @@ inline QuickY quick_y(f64x2 x2, f64x2 y, f64x2 ci) {
 // One checked iteration of two lanes: t checked as the AVX2 engine checks it
 // (with e from first_bound or window_bound), y' by quick_y, by exact_y where
 // that left it unproven, the extended type where that fails too or anything
-// else is unproven. Only the lanes in `live` (a bit mask) may fall back.
+// else is unproven. Only the lanes in `live` (a bit mask) may fall back. As
+// in the AVX2 engine, a live lane whose m is below 4 - 2^-48 neither escapes
+// nor is undecided: the hot path compares m once, and the escape test and
+// every unproven lane take one cold path.
 template <CiKind ci_kind>
 inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live, int& exact_lanes,
                           int& fallbacks) {
@@ -81,30 +84,34 @@ inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live
   const i64x2 t_sure = bits_of(t_low) == bits_of(t_high);
   const f64x2 x2 = x + x;
   const QuickY q = quick_y<ci_kind>(x2, y, ci);
-  f64x2 ny = q.y;
-  i64x2 y_sure = q.sure;
-  const int y_unsure = ~lane_bits(y_sure) & live;
-  if (y_unsure != 0) [[unlikely]] {
-    exact_lanes += __builtin_popcount(y_unsure);
-    const f64x2 p = x2 * y;
-    const f64x2 pe = fused_madd(x2, y, -p);  // 2xy = p + pe
-    i64x2 known;
-    ny = select(y_sure, ny, exact_y(ci, p, pe, known));
-    y_sure |= known;
-  }
   i64x2 operands = splat_bits(-1);
   if constexpr (ci_kind == CiKind::some_zero || ci_kind == CiKind::all_zero) {
     const f64x2 y_abs = abs_of(y);
     operands = (y_abs == splat(0)) | (y_abs >= splat(0x1p-500));
   }
   // (xx is left to the compiler to drop: nothing here reads it)
-  Next2 next{{t_low, ny, t_low * t_low, ny * ny}, {}};
+  Next2 next{{t_low, q.y, t_low * t_low, q.y * q.y}, {}};
   const f64x2 m = fused_madd(t_low, t_low, next.z.yy);  // t*t is exact: xx + yy
-  next.escaped = m > splat(4.0 + 0x1p-48);
-  const i64x2 decided = next.escaped | (m < splat(4.0 - 0x1p-48));
+  const i64x2 calm = m < splat(4.0 - 0x1p-48);
+  if ((~lane_bits(t_sure & q.sure & operands & calm) & live) == 0) [[likely]]
+    return next;
+  f64x2 ny = q.y;
+  i64x2 y_sure = q.sure;
+  const int y_unsure = ~lane_bits(y_sure) & live;
+  if (y_unsure != 0) {
+    exact_lanes += __builtin_popcount(y_unsure);
+    const f64x2 p = x2 * y;
+    const f64x2 pe = fused_madd(x2, y, -p);  // 2xy = p + pe
+    i64x2 known;
+    ny = select(y_sure, ny, exact_y<ci_kind>(ci, p, pe, known));
+    y_sure |= known;
+    next.z.y = ny, next.z.yy = ny * ny;
+  }
+  const f64x2 m_y = fused_madd(t_low, t_low, next.z.yy);
+  next.escaped = m_y > splat(4.0 + 0x1p-48);
+  const i64x2 decided = next.escaped | (m_y < splat(4.0 - 0x1p-48));
   const int unsure = ~lane_bits(t_sure & y_sure & operands & decided) & live;
-  if (unsure != 0) [[unlikely]]
-    fall_back(x, y, cr, ci, unsure, next, fallbacks);
+  if (unsure != 0) fall_back(x, y, cr, ci, unsure, next, fallbacks);
   return next;
 }
 
