@@ -34,7 +34,10 @@ list(FILTER START_SOURCES EXCLUDE REGEX "/start/window_module\\.cpp$")  # no mod
 cplane_sources(WEB_START_SOURCES start/web)  # what the page asks of the program
 list(APPEND START_SOURCES ${WEB_START_SOURCES})
 
+# The program's module is optimised for size when linked (its code is compiled
+# as fast as the rest; the row engines run in the workers' modules).
 set(web_link_options
+  -Os
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME

@@ -7,13 +7,19 @@ namespace {
 // Per path: the per-point kernel first, then the engines fastest_engine chooses.
 const EngineEntry engine_table[] = {
     {"per-point", ArithPath::real, per_point_engine, false},
+// (a module built for WebAssembly SIMD never chooses the portable engines and
+// goes without them, so that the page transfers less)
+#if !defined(__wasm_simd128__)
     {"scalar-portable-4", ArithPath::real, scalar_row_4, false},  // without AVX2, on the x87 in cplane
+#endif
 #if defined(CPLANE_ARITH_EXTENDED)
+#if !defined(__wasm_simd128__)
     {"checked-portable-2x4", ArithPath::real, checked_portable_row, false},  // cplane without the x87
+#endif
     {"checked-simd128-4x2", ArithPath::real, checked_simd128_row, false},  // the same with WebAssembly SIMD
 #if !defined(__wasm__) || defined(__wasm_relaxed_simd__)
     // the same with relaxed SIMD's multiply-add (natively the C library's fma, for the tests)
-    {"checked-relaxed-2x2", ArithPath::real, checked_relaxed_row, false},
+    {"checked-relaxed-3x2", ArithPath::real, checked_relaxed_row, false},
 #endif
 #endif
 #if defined(CPLANE_ARITH_SOFTWARE)

@@ -1,7 +1,7 @@
 """cplane's row engines built for relaxed SIMD, under Node (the page build's
 cplane-engines-x87-relaxed.js, bench/wasm_engine_run.cpp): every engine's
 bands on the same rows must be the per-point kernel's, the relaxed engine's
-(checked-relaxed-2x2, with its multiply-add's opcode rewritten after the
+(checked-relaxed-3x2, with its multiply-add's opcode rewritten after the
 link) among them. That engine is right only where the multiply-add fuses
 (the runner says whether it does; the page runs it only there): on a machine
 where it does not, the others are compared and the test says so. Views near
@@ -17,7 +17,7 @@ import sys
 
 # rows, centre, range, budget
 VIEWS = [("4", "0.2501", "0.0002", "4096"), ("6", "-0.7453", "0.0001", "2048"), ("40", "-0.5", "3", "256")]
-ENGINE = "checked-relaxed-2x2"
+ENGINE = "checked-relaxed-3x2"
 
 
 def node_command():

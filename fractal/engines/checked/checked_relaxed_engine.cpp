@@ -8,9 +8,9 @@
 // roundings to float of td -+ e compared bit for bit. The bounds e of t's
 // error, the exact emulation of y' and the fallback are those of the engine
 // without fused operations (checked_simd128_engine.cpp, checked_lanes2.h), and
-// so is the driver, here with two vectors, four lanes: under V8 on x86-64 two
-// were faster than three or four on the cusp and the boundary rows, and level
-// on the whole set (bench/README.md).
+// so is the driver, here with three vectors, six lanes: since the step takes
+// the escape test on its cold path, three are faster under V8 on x86-64 than
+// two on the rows that settle late (bench/README.md).
 #if defined(CPLANE_ARITH_EXTENDED)
 #include <cmath>
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int vectors = 2;
+constexpr int vectors = 3;
 
 // -|v|, by setting the sign bit
 inline f64x2 minus_abs_of(f64x2 v) { return doubles_of(bits_of(v) | splat_bits(INT64_MIN)); }

@@ -234,7 +234,12 @@ struct CheckedWindows {
   static void iterate(CheckedLanes<W, V>& s, int16_t n, int target, CiKind ci_kind) {
     switch (ci_kind) {
       case CiKind::large: return iterate_checked_windows_until_done<W, V, CiKind::large>(s, n, target);
+#if defined(__wasm__)
+      // (the general loop: the page's modules, which it transfers, hold one loop fewer)
+      case CiKind::nonzero: return iterate_checked_windows_until_done<W, V, CiKind::some_zero>(s, n, target);
+#else
       case CiKind::nonzero: return iterate_checked_windows_until_done<W, V, CiKind::nonzero>(s, n, target);
+#endif
       case CiKind::some_zero: return iterate_checked_windows_until_done<W, V, CiKind::some_zero>(s, n, target);
       case CiKind::all_zero: return iterate_checked_windows_until_done<W, V, CiKind::all_zero>(s, n, target);
     }
