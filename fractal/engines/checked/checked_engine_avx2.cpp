@@ -443,17 +443,10 @@ void checked_real_step_avx2(const double* x, const double* y, const double* cr, 
 
 void checked_real_step_avx2_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                     double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
-  bool zero = true, large = true;
-  for (int j = 0; j < lanes; ++j) {
-    zero &= ci[j] == 0;
-    // a float, and large beside every y' of the tests (|y'| <= 10)
-    large &= static_cast<float>(ci[j]) == ci[j] && std::fabs(ci[j]) >= 0x1p-20;
+  switch (ci_kind_of_test_lanes(ci)) {
+    case CiKind::all_zero: return real_steps<CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+    case CiKind::large: return real_steps<CiKind::large>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+    default: return real_steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
   }
-  if (zero)
-    real_steps<CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-  else if (large)
-    real_steps<CiKind::large>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-  else
-    real_steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
 }
 #endif

@@ -176,17 +176,10 @@ void checked_relaxed_steps(const double* x, const double* y, const double* cr, c
 
 void checked_relaxed_steps_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                   double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
-  bool zero = true, large = true;
-  for (int j = 0; j < 4; ++j) {
-    zero &= ci[j] == 0;
-    // a float, and large beside every y' of the tests (|y'| <= 10)
-    large &= static_cast<float>(ci[j]) == ci[j] && std::fabs(ci[j]) >= 0x1p-20;
+  switch (ci_kind_of_test_lanes(ci)) {
+    case CiKind::all_zero: return steps<CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+    case CiKind::large: return steps<CiKind::large>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+    default: return steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
   }
-  if (zero)
-    steps<CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-  else if (large)
-    steps<CiKind::large>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-  else
-    steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
 }
 #endif

@@ -246,6 +246,18 @@ struct CheckedWindows {
   }
 };
 
+// The kind the windows' step of the engines' tests takes for four lanes'
+// constants: large where every ci is a float beside every y' of the tests
+// (|y'| <= 10), all_zero where every ci is 0, else the general kind.
+inline CiKind ci_kind_of_test_lanes(const double* ci) {
+  bool zero = true, large = true;
+  for (int j = 0; j < 4; ++j) {
+    zero &= ci[j] == 0;
+    large &= static_cast<float>(ci[j]) == ci[j] && std::fabs(ci[j]) >= 0x1p-20;
+  }
+  return zero ? CiKind::all_zero : large ? CiKind::large : CiKind::some_zero;
+}
+
 inline CiKind ci_kind_of(const RowInputs& row) {
   int zeros = 0, large = 0;
   for (int p = 0; p < row.count; ++p) zeros += row.ci[p] == 0, large += std::fabs(row.ci[p]) >= 0x1p-25f;
