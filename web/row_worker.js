@@ -59,7 +59,19 @@ async function load({ engine: address, module }) {
     postMessage({ type: 'failed', reason: String(error && error.message || error) });
     return;
   }
+  warmUp();
   for (const message of early.splice(0)) handle(message);
+}
+
+// Runs the real-path engine once on a small view of slow orbits (64 columns by
+// 4 rows next to the cusp at 1/4, budget 2048) before the first message: the
+// browser makes its optimised code only for code that has run, and would draw a
+// worker's first rows of the first picture with its first, slower code. A
+// view message replaces the view.
+function warmUp() {
+  // plane, hc, vc, fixed_r, fixed_i, step, aspect, centre_col, centre_row, width, height, iterations, switch
+  engine._cplane_rows_view(0, 0.2501, 0, 0, 0, 0.0002 / 64, 1, 32, 2, 64, 4, 2048, 0x30);
+  for (let row = 0; row < 4; ++row) engine._cplane_rows_compute(row);
 }
 
 onmessage = ({ data }) => {
