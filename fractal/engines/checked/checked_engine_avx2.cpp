@@ -265,11 +265,12 @@ inline __attribute__((always_inline)) void fall_back(StepResult& r, int unsure, 
 
 // The lanes of a step that the quick checks left unproven, or that may have
 // escaped: y' by exact_y where its check failed (a set sign in y_check), then
-// the escape test, and the fallback for the lanes still unsure.
+// the escape test on m (formed again where y' changed), and the fallback for
+// the lanes still unsure.
 template <CiKind ci_kind>
 inline __attribute__((always_inline)) void settle_unsure(const Constants& k, StepResult& r, const State& z, __m256d cr,
-                                                         __m256d ci, __m256d y_check, int y_unsure, int unsure,
-                                                         int live, int& exact_lanes, int& fallbacks) {
+                                                         __m256d ci, __m256d m, __m256d y_check, int y_unsure,
+                                                         int unsure, int live, int& exact_lanes, int& fallbacks) {
   if (y_unsure != 0) {
     exact_lanes += __builtin_popcount(y_unsure);
     const __m256d x2 = _mm256_add_pd(z.x, z.x);
@@ -280,8 +281,8 @@ inline __attribute__((always_inline)) void settle_unsure(const Constants& k, Ste
     r.z.y = _mm256_blendv_pd(r.z.y, y_exact, y_check);  // by the sign bits
     unsure |= y_unsure & ~_mm256_movemask_pd(exact_known);
     r.z.yy = _mm256_mul_pd(r.z.y, r.z.y);
+    m = _mm256_fmadd_pd(r.z.x, r.z.x, r.z.yy);
   }
-  const __m256d m = _mm256_fmadd_pd(r.z.x, r.z.x, r.z.yy);
   r.escaped = _mm256_cmp_pd(m, k.escape_above, _CMP_GT_OQ);
   // undecided: not below 4 - 2^-48 (or a NaN) and not above 4 + 2^-48
   unsure |= _mm256_movemask_pd(_mm256_andnot_pd(r.escaped, _mm256_cmp_pd(m, k.stay_below, _CMP_NLT_UQ)));
@@ -353,7 +354,7 @@ inline __attribute__((always_inline)) StepResult checked_step(const Constants& k
   r.escaped = _mm256_setzero_pd();
   r.escaped_lanes = 0;
   if (__builtin_expect(((y_unproven | unsure | may_escape) & live) != 0, 0))
-    settle_unsure<ci_kind>(k, r, z, cr, ci, y_check, y_unproven & live, unsure, live, exact_lanes, fallbacks);
+    settle_unsure<ci_kind>(k, r, z, cr, ci, m, y_check, y_unproven & live, unsure, live, exact_lanes, fallbacks);
   return r;
 }
 

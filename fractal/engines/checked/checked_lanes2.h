@@ -1,8 +1,9 @@
 // The parts that cplane's two-lane checked engines share (on double2.h's
 // vectors): the exact emulation of y' where the quick check fails, a lane's
-// iterate, the fallback to the extended type, the bounds of t's error, and the
+// iterate, the fallback to the extended type, the bounds of t's error, the
 // checked driver's vector type (checked_windows.h) without its step, which
-// each engine adds. Internal linkage, as in band_scale.h.
+// each engine adds, and the engines' test hooks on four lanes. Internal
+// linkage, as in band_scale.h.
 #pragma once
 
 #include <cstdint>
@@ -116,5 +117,42 @@ struct Doubles2Base {
   [[gnu::always_inline]] static F first_bound(const Constants&, const State& z, F cr) { return ::first_bound(z, cr); }
   [[gnu::always_inline]] static F window_bound(const Constants&, F cr) { return ::window_bound(cr); }
 };
+
+// Four lanes' steps by the vector type W, as a first iteration takes them, or
+// (window) as the windows do: with the windows' bound of t's error where every
+// lane's m is at most 4 + 2^-48 (see checked_real_step_avx2_windows).
+template <class W, CiKind ci_kind>
+void two_lane_test_steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny,
+                         bool* escaped, int& fallbacks, int& exact_lanes, bool window) {
+  const typename W::Constants k;
+  for (int j = 0; j < 4; j += width) {
+    const State2 z = W::state_of(k, load2(&x[j]), load2(&y[j]));
+    const f64x2 vcr = load2(&cr[j]);
+    const i64x2 inside = z.xx + z.yy <= splat(4.0 + 0x1p-48);
+    const f64x2 bound =
+        window && lane_bits(inside) == (1 << width) - 1 ? W::window_bound(k, vcr) : W::first_bound(k, z, vcr);
+    const Next2 r =
+        W::template step<ci_kind>(k, z, vcr, load2(&ci[j]), bound, (1 << width) - 1, exact_lanes, fallbacks);
+    for (int l = 0; l < width; ++l) {
+      t[j + l] = static_cast<float>(r.z.x[l]);
+      ny[j + l] = r.z.y[l];
+      escaped[j + l] = r.escaped[l] != 0;
+    }
+  }
+}
+
+// The same as the windows take them, with the kind of the lanes' constants.
+template <class W>
+void two_lane_test_steps_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
+                                 double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
+  switch (ci_kind_of_test_lanes(ci)) {
+    case CiKind::all_zero:
+      return two_lane_test_steps<W, CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+    case CiKind::large:
+      return two_lane_test_steps<W, CiKind::large>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+    default:
+      return two_lane_test_steps<W, CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+  }
+}
 
 }  // namespace

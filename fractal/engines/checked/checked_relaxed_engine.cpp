@@ -12,7 +12,6 @@
 // the escape test on its cold path, three are faster under V8 on x86-64 than
 // two on the rows that settle late (bench/README.md).
 #if defined(CPLANE_ARITH_EXTENDED)
-#include <cmath>
 #include <cstdint>
 
 #include "fractal/engines/checked/checked_double_step.h"
@@ -95,7 +94,7 @@ inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live
   const i64x2 calm = m < splat(4.0 - 0x1p-48);
   if ((~lane_bits(t_sure & q.sure & operands & calm) & live) == 0) [[likely]]
     return next;
-  f64x2 ny = q.y;
+  f64x2 ny = q.y, m_y = m;
   i64x2 y_sure = q.sure;
   const int y_unsure = ~lane_bits(y_sure) & live;
   if (y_unsure != 0) {
@@ -106,8 +105,8 @@ inline Next2 checked_step(const State2& z, f64x2 cr, f64x2 ci, f64x2 e, int live
     ny = select(y_sure, ny, exact_y<ci_kind>(ci, p, pe, known));
     y_sure |= known;
     next.z.y = ny, next.z.yy = ny * ny;
+    m_y = fused_madd(t_low, t_low, next.z.yy);
   }
-  const f64x2 m_y = fused_madd(t_low, t_low, next.z.yy);
   next.escaped = m_y > splat(4.0 + 0x1p-48);
   const i64x2 decided = next.escaped | (m_y < splat(4.0 - 0x1p-48));
   const int unsure = ~lane_bits(t_sure & y_sure & operands & decided) & live;
@@ -143,43 +142,13 @@ void checked_relaxed_row(const RowInputs& row, uint8_t* bands) {
   run_checked_row<FusedDoubles2, vectors>(row, bands);
 }
 
-namespace {
-
-// The step as a first iteration takes it, or as the windows do (see
-// checked_real_step_avx2_windows).
-template <CiKind ci_kind>
-void steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny, bool* escaped,
-           int& fallbacks, int& exact_lanes, bool window) {
-  for (int k = 0; k < 4; k += width) {
-    const f64x2 vx = load2(&x[k]), vy = load2(&y[k]);
-    const f64x2 vcr = load2(&cr[k]);
-    const State2 z{vx, vy, vx * vx, vy * vy};
-    const i64x2 inside = z.xx + z.yy <= splat(4.0 + 0x1p-48);
-    const FusedDoubles2::Constants none;
-    const f64x2 bound = window && lane_bits(inside) == (1 << width) - 1 ? FusedDoubles2::window_bound(none, vcr)
-                                                                       : FusedDoubles2::first_bound(none, z, vcr);
-    const Next2 r = checked_step<ci_kind>(z, vcr, load2(&ci[k]), bound, (1 << width) - 1, exact_lanes, fallbacks);
-    for (int l = 0; l < width; ++l) {
-      t[k + l] = static_cast<float>(r.z.x[l]);
-      ny[k + l] = r.z.y[l];
-      escaped[k + l] = r.escaped[l] != 0;
-    }
-  }
-}
-
-}  // namespace
-
 void checked_relaxed_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
-                          double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
-  steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, false);
+                           double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
+  two_lane_test_steps<FusedDoubles2, CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, false);
 }
 
 void checked_relaxed_steps_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
-                                  double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
-  switch (ci_kind_of_test_lanes(ci)) {
-    case CiKind::all_zero: return steps<CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-    case CiKind::large: return steps<CiKind::large>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-    default: return steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-  }
+                                   double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
+  two_lane_test_steps_windows<FusedDoubles2>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes);
 }
 #endif

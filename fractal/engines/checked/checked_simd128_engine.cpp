@@ -111,40 +111,13 @@ struct Doubles2 : Doubles2Base {
 
 void checked_simd128_row(const RowInputs& row, uint8_t* bands) { run_checked_row<Doubles2, vectors>(row, bands); }
 
-namespace {
-
-// The step as a first iteration takes it, or as the windows do (see
-// checked_real_step_avx2_windows).
-template <CiKind ci_kind>
-void steps(const double* x, const double* y, const double* cr, const double* ci, float* t, double* ny, bool* escaped,
-           int& fallbacks, int& exact_lanes, bool window) {
-  for (int k = 0; k < 4; k += width) {
-    const f64x2 vx = load2(&x[k]), vy = load2(&y[k]);
-    const f64x2 vcr = load2(&cr[k]);
-    const State2 z{vx, vy, vx * vx, vy * vy};
-    const i64x2 inside = z.xx + z.yy <= splat(4.0 + 0x1p-48);
-    const f64x2 bound = window && lane_bits(inside) == (1 << width) - 1 ? window_bound(vcr) : first_bound(z, vcr);
-    const Next2 r = checked_step<ci_kind>(z, vcr, load2(&ci[k]), bound, (1 << width) - 1, exact_lanes, fallbacks);
-    for (int l = 0; l < width; ++l) {
-      t[k + l] = static_cast<float>(r.z.x[l]);
-      ny[k + l] = r.z.y[l];
-      escaped[k + l] = r.escaped[l] != 0;
-    }
-  }
-}
-
-}  // namespace
-
 void checked_simd128_steps(const double* x, const double* y, const double* cr, const double* ci, float* t,
                            double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
-  steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, false);
+  two_lane_test_steps<Doubles2, CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, false);
 }
 
 void checked_simd128_steps_windows(const double* x, const double* y, const double* cr, const double* ci, float* t,
                                    double* ny, bool* escaped, int& fallbacks, int& exact_lanes) {
-  if (ci[0] == 0 && ci[1] == 0 && ci[2] == 0 && ci[3] == 0)
-    steps<CiKind::all_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
-  else
-    steps<CiKind::some_zero>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes, true);
+  two_lane_test_steps_windows<Doubles2>(x, y, cr, ci, t, ny, escaped, fallbacks, exact_lanes);
 }
 #endif
